@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/Bytes.h"
+#include "sim/FirmwareImage.h"
 #include "sim/MachineError.h"
 
 namespace sim {
@@ -71,18 +71,18 @@ std::string signatureOf(const Image& table) { return std::string(table.begin(), 
 Image header(std::string_view signature, std::size_t length, std::uint8_t revision)
 {
     Image table(length, 0);
-    bytes::putText(table, 0, signature);
-    bytes::put32(table, kLengthOffset, static_cast<std::uint32_t>(length));
+    image::putText(table, 0, signature);
+    image::put32(table, kLengthOffset, static_cast<std::uint32_t>(length));
     table[kRevisionOffset] = revision;
-    bytes::putText(table, kOemIdOffset, kOemId);
-    bytes::putText(table, kOemTableIdOffset, kOemTableId);
-    bytes::put32(table, kOemRevisionOffset, 1);
-    bytes::putText(table, kCreatorIdOffset, kCreatorId);
-    bytes::put32(table, kCreatorRevisionOffset, 1);
+    image::putText(table, kOemIdOffset, kOemId);
+    image::putText(table, kOemTableIdOffset, kOemTableId);
+    image::put32(table, kOemRevisionOffset, 1);
+    image::putText(table, kCreatorIdOffset, kCreatorId);
+    image::put32(table, kCreatorRevisionOffset, 1);
     return table;
 }
 
-void fixTableChecksum(Image& table) { bytes::fixChecksum(table, 0, table.size(), kChecksumOffset); }
+void fixTableChecksum(Image& table) { image::fixChecksum(table, 0, table.size(), kChecksumOffset); }
 
 std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -93,7 +93,7 @@ void checkListed(const Image& table, std::size_t index, bool& haveDsdt)
     if (table.size() < kHeaderLength)
         throw MachineError("an ACPI table needs its 36-byte header; this one has " + std::to_string(table.size()) + " bytes",
                            field);
-    const auto length = bytes::get(table, kLengthOffset, 4);
+    const auto length = image::get(table, kLengthOffset, 4);
     if (length != table.size())
         throw MachineError("the table's length field says " + std::to_string(length) + " bytes but it has " +
                                std::to_string(table.size()),
@@ -129,7 +129,7 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     }
     if (spec_.mcfgBase) {
         Image mcfg = header("MCFG", kMcfgLength, 1);
-        bytes::put64(mcfg, kMcfgBase, *spec_.mcfgBase);
+        image::put64(mcfg, kMcfgBase, *spec_.mcfgBase);
         mcfg[kMcfgEndBus] = 0xFF;
         listed.push_back(std::move(mcfg));
     }
@@ -137,8 +137,8 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     Image rsdt = header("RSDT", kHeaderLength + 4 * listed.size(), 1);
     Image xsdt = extended ? header("XSDT", kHeaderLength + 8 * listed.size(), 1) : Image{};
     Image facs(kFacsLength, 0);
-    bytes::putText(facs, 0, "FACS");
-    bytes::put32(facs, kLengthOffset, kFacsLength);
+    image::putText(facs, 0, "FACS");
+    image::put32(facs, kLengthOffset, kFacsLength);
     facs[kFacsVersion] = 1;
 
     // Addresses, in the order the tables are laid out from base.
@@ -158,34 +158,34 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
         throw MachineError("the tables must lie below 4 GiB (the RSDT and FACP hold 32-bit addresses)", "acpi.base");
 
     Image& facp = listed[0];
-    bytes::put32(facp, kFacpFacs, static_cast<std::uint32_t>(facsAt));
-    bytes::put32(facp, kFacpDsdt, static_cast<std::uint32_t>(dsdtAt));
+    image::put32(facp, kFacpFacs, static_cast<std::uint32_t>(facsAt));
+    image::put32(facp, kFacpDsdt, static_cast<std::uint32_t>(dsdtAt));
     facp[kFacpSciInterrupt] = 9;
-    bytes::put32(facp, kFacpSmiCommand, 0xB2);
-    bytes::put32(facp, kFacpPm1aEvent, 0x8000);
-    bytes::put32(facp, kFacpPm1aControl, 0x8004);
-    bytes::put32(facp, kFacpPmTimer, 0x8008);
+    image::put32(facp, kFacpSmiCommand, 0xB2);
+    image::put32(facp, kFacpPm1aEvent, 0x8000);
+    image::put32(facp, kFacpPm1aControl, 0x8004);
+    image::put32(facp, kFacpPmTimer, 0x8008);
     facp[kFacpPm1EventLength] = 4;
     facp[kFacpPm1ControlLength] = 2;
     facp[kFacpPmTimerLength] = 4;
-    if (extended) bytes::put64(facp, kFacpXDsdt, dsdtAt);
+    if (extended) image::put64(facp, kFacpXDsdt, dsdtAt);
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        bytes::put32(rsdt, kHeaderLength + 4 * i, static_cast<std::uint32_t>(listedAt[i]));
-        if (extended) bytes::put64(xsdt, kHeaderLength + 8 * i, listedAt[i]);
+        image::put32(rsdt, kHeaderLength + 4 * i, static_cast<std::uint32_t>(listedAt[i]));
+        if (extended) image::put64(xsdt, kHeaderLength + 8 * i, listedAt[i]);
     }
 
     Image rsdp(extended ? kRsdpLengthV2 : kRsdpLengthV1, 0);
-    bytes::putText(rsdp, 0, "RSD PTR ");
-    bytes::putText(rsdp, kRsdpOemId, kOemId);
+    image::putText(rsdp, 0, "RSD PTR ");
+    image::putText(rsdp, kRsdpOemId, kOemId);
     rsdp[kRsdpRevision] = static_cast<std::uint8_t>(spec_.revision);
-    bytes::put32(rsdp, kRsdpRsdt, static_cast<std::uint32_t>(rsdtAt));
-    bytes::fixChecksum(rsdp, 0, kRsdpLengthV1, kRsdpChecksum);
+    image::put32(rsdp, kRsdpRsdt, static_cast<std::uint32_t>(rsdtAt));
+    image::fixChecksum(rsdp, 0, kRsdpLengthV1, kRsdpChecksum);
     if (extended) {
-        bytes::put32(rsdp, kRsdpLength, kRsdpLengthV2);
-        bytes::put64(rsdp, kRsdpXsdt, xsdtAt);
-        bytes::fixChecksum(rsdp, 0, kRsdpLengthV1, kRsdpChecksum);
-        bytes::fixChecksum(rsdp, 0, kRsdpLengthV2, kRsdpExtendedChecksum);
+        image::put32(rsdp, kRsdpLength, kRsdpLengthV2);
+        image::put64(rsdp, kRsdpXsdt, xsdtAt);
+        image::fixChecksum(rsdp, 0, kRsdpLengthV1, kRsdpChecksum);
+        image::fixChecksum(rsdp, 0, kRsdpLengthV2, kRsdpExtendedChecksum);
     }
 
     std::vector<std::pair<std::uint64_t, Image*>> placed{{rsdtAt, &rsdt}, {facsAt, &facs}, {dsdtAt, &dsdt}};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "sim/Bytes.h"
+#include "sim/FirmwareImage.h"
 #include "sim/MachineError.h"
 
 namespace sim {
@@ -87,23 +87,23 @@ Image serialise(const SmbiosStructure& structure, std::size_t index)
 Image entryPoint(std::uint16_t maxStructure, std::uint16_t tableLength, std::uint32_t tableAddress, std::uint16_t count)
 {
     Image ep(kEntryPointLength, 0);
-    bytes::putText(ep, 0, "_SM_");
+    image::putText(ep, 0, "_SM_");
     ep[kLength] = kEntryPointLength;
     ep[kMajor] = kVersionMajor;
     ep[kMinor] = kVersionMinor;
-    bytes::put16(ep, kMaxStructureSize, maxStructure);
-    bytes::putText(ep, kIntermediateAnchor, "_DMI_");
-    bytes::put16(ep, kTableLength, tableLength);
-    bytes::put32(ep, kTableAddress, tableAddress);
-    bytes::put16(ep, kStructureCount, count);
+    image::put16(ep, kMaxStructureSize, maxStructure);
+    image::putText(ep, kIntermediateAnchor, "_DMI_");
+    image::put16(ep, kTableLength, tableLength);
+    image::put32(ep, kTableAddress, tableAddress);
+    image::put16(ep, kStructureCount, count);
     ep[kBcdRevision] = kVersionBcd;
     return ep;
 }
 
 void fixEntryPointChecksums(Image& ep)
 {
-    bytes::fixChecksum(ep, kIntermediateAnchor, kIntermediateLength, kIntermediateChecksum);
-    bytes::fixChecksum(ep, 0, ep[kLength], kChecksum);
+    image::fixChecksum(ep, kIntermediateAnchor, kIntermediateLength, kIntermediateChecksum);
+    image::fixChecksum(ep, 0, ep[kLength], kChecksum);
 }
 
 // Splits a "dmidecode --dump-bin" file into its entry point and its table.
@@ -117,8 +117,8 @@ std::pair<Image, Image> splitDump(const Image& dump)
     const std::size_t length = dump[kLength];
     if (length < kShortestEntryPoint || length > kLongestEntryPoint || length > dump.size())
         throw MachineError("the entry point length byte " + std::to_string(length) + " is not a 2.x entry point's", field);
-    const std::uint64_t tableOffset = bytes::get(dump, kTableAddress, 4);
-    const std::uint64_t tableLength = bytes::get(dump, kTableLength, 2);
+    const std::uint64_t tableOffset = image::get(dump, kTableAddress, 4);
+    const std::uint64_t tableLength = image::get(dump, kTableLength, 2);
     if (tableOffset < length || tableOffset + tableLength > dump.size())
         throw MachineError("the table (" + std::to_string(tableLength) + " bytes at offset " + std::to_string(tableOffset) +
                                ") lies outside the " + std::to_string(dump.size()) + "-byte file",
@@ -140,9 +140,9 @@ SmbiosStructure SmbiosStructure::biosInformation(const std::optional<std::string
     f.assign(kBiosInformationLength, 0);
     f[0] = 0;
     f[kStructureLength] = kBiosInformationLength;
-    bytes::put16(f, kBiosSegment, 0xE000);
+    image::put16(f, kBiosSegment, 0xE000);
     f[kBiosRomSize] = 0x0F;  // 1 MiB
-    bytes::put64(f, kBiosCharacteristics, kBiosCharacteristicsValue);
+    image::put64(f, kBiosCharacteristics, kBiosCharacteristicsValue);
     f[kBiosExtension1] = 0x33;  // ACPI, USB legacy, BIOS boot specification
     f[kBiosExtension2] = 0x05;
     f[kBiosMajorRelease] = 1;
@@ -176,12 +176,12 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
         };
         for (std::size_t i = 0; i < spec_.structures.size(); ++i) {
             append(serialise(spec_.structures[i], i));
-            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(bytes::get(spec_.structures[i].formatted, kStructureHandle, 2)));
+            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(image::get(spec_.structures[i].formatted, kStructureHandle, 2)));
         }
         // Real tables close with an end-of-table structure; add one unless it was given.
         if (spec_.structures.empty() || spec_.structures.back().formatted[0] != kEndOfTable) {
             SmbiosStructure end{{kEndOfTable, kStructureHeader, 0, 0}, {}};
-            bytes::put16(end.formatted, kStructureHandle, static_cast<std::uint16_t>(lastHandle + 1));
+            image::put16(end.formatted, kStructureHandle, static_cast<std::uint16_t>(lastHandle + 1));
             append(serialise(end, spec_.structures.size()));
         }
         if (table.size() > 0xFFFF)
@@ -191,7 +191,7 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     }
     if (spec_.table + table.size() > kFourGiB)
         throw MachineError("the structure table must lie below 4 GiB (its address is 32-bit)", "smbios.table");
-    bytes::put32(ep, kTableAddress, static_cast<std::uint32_t>(spec_.table));
+    image::put32(ep, kTableAddress, static_cast<std::uint32_t>(spec_.table));
     fixEntryPointChecksums(ep);
 
     memory.write(spec_.anchor, ep.data(), ep.size());
@@ -199,7 +199,7 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     layout.smbiosEntryPoint = spec_.anchor;
     layout.smbiosTable = spec_.table;
     layout.smbiosTableLength = static_cast<std::uint16_t>(table.size());
-    layout.smbiosStructureCount = static_cast<std::uint16_t>(bytes::get(ep, kStructureCount, 2));
+    layout.smbiosStructureCount = static_cast<std::uint16_t>(image::get(ep, kStructureCount, 2));
     layout.smbiosMajor = ep[kMajor];
     layout.smbiosMinor = ep[kMinor];
 }

@@ -7,15 +7,15 @@
 
 #include "firmware/ACPITables.h"
 #include "firmware/SimMemory.h"
-#include "sim/Bytes.h"
+#include "sim/FirmwareImage.h"
 #include "sim/MachineBuilder.h"
 
 namespace {
 
 using Image = std::vector<std::uint8_t>;
-using sim::bytes::put32;
-using sim::bytes::put64;
-using sim::bytes::putText;
+using sim::image::put32;
+using sim::image::put64;
+using sim::image::putText;
 using testing::ElementsAre;
 
 constexpr std::uint64_t kRoot = 0xF0010;

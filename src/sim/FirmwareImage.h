@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
-namespace sim::bytes {
+namespace sim::image {
 
-// Little-endian stores and loads on firmware images, and the 8-bit sums firmware tables use.
+// Little-endian fields of firmware images under construction, bounds-checked, and the 8-bit
+// sums firmware tables carry.
 
 inline void put(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value, std::size_t width)
 {
@@ -43,4 +45,4 @@ inline void fixChecksum(std::vector<std::uint8_t>& image, std::size_t offset, st
     image.at(checksumOffset) = static_cast<std::uint8_t>(0x100 - sum(image, offset, length));
 }
 
-}  // namespace sim::bytes
+}  // namespace sim::image
