@@ -1,5 +1,7 @@
 #include "cpu/CPUTopology.h"
 
+#include <algorithm>
+
 CPUTopology::~CPUTopology()
 {
     // CPUs first, then the nodes with their lists, then the packages.
@@ -22,25 +24,39 @@ CPU* CPUTopology::adopt(std::unique_ptr<CPU> cpu)
 void CPUTopology::place(CPU& cpu, const Placement& placement)
 {
     cpu.core = placement.core;
-    if (nodes.empty() || nodes.back()->number != placement.node) {
-        auto node = std::make_unique<Node>();
-        node->number = placement.node;
-        node->internalNumber = placement.internalNode;
-        nodes.push_back(node.get());
-        ownedNodes.push_back(std::move(node));
-    }
-    if (packages.empty() || packages.back()->number != placement.package) {
-        auto package = std::make_unique<Package>();
-        package->number = placement.package;
-        packages.push_back(package.get());
-        ownedPackages.push_back(std::move(package));
-    }
-    Node* node = nodes.back();
-    Package* package = packages.back();
+    Node* node = findOrAddNode(placement.node, placement.internalNode);
+    Package* package = findOrAddPackage(placement.package);
     cpu.node = node;
     node->cpus.push_back(&cpu);
     if (!node->package) node->package = package;
-    if (package->nodes.empty() || package->nodes.back()->number != node->number) package->nodes.push_back(node);
+    if (std::find(package->nodes.begin(), package->nodes.end(), node) == package->nodes.end())
+        package->nodes.push_back(node);
+}
+
+// Looked up among all nodes made so far, not just the last: when the core number sits in the
+// high APIC ID bits, the APIC order alternates between nodes.
+Node* CPUTopology::findOrAddNode(int number, int internalNumber)
+{
+    const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const Node* n) { return n->number == number; });
+    if (found != nodes.end()) return *found;
+    auto node = std::make_unique<Node>();
+    node->number = number;
+    node->internalNumber = internalNumber;
+    nodes.push_back(node.get());
+    ownedNodes.push_back(std::move(node));
+    return nodes.back();
+}
+
+Package* CPUTopology::findOrAddPackage(int number)
+{
+    const auto found =
+        std::find_if(packages.begin(), packages.end(), [&](const Package* p) { return p->number == number; });
+    if (found != packages.end()) return *found;
+    auto package = std::make_unique<Package>();
+    package->number = number;
+    packages.push_back(package.get());
+    ownedPackages.push_back(std::move(package));
+    return packages.back();
 }
 
 void CPUTopology::sortCPUs()

@@ -39,9 +39,7 @@ protected:
 
     // Takes ownership of a CPU record and appends it to `cpus`.
     CPU* adopt(std::unique_ptr<CPU> cpu);
-    // Hangs a CPU into the tree. CPUs must arrive in ascending apicId so that the CPUs of a
-    // node and the nodes of a package come contiguously: duplicates are found only against
-    // the last node and package made.
+    // Hangs a CPU into the tree, making its node and package on first sight.
     void place(CPU& cpu, const Placement& placement);
     // Orders `cpus` by ascending apicId.
     void sortCPUs();
@@ -50,6 +48,9 @@ protected:
     void sortTree();
 
 private:
+    Node* findOrAddNode(int number, int internalNumber);
+    Package* findOrAddPackage(int number);
+
     std::vector<std::unique_ptr<CPU>> ownedCpus;
     std::vector<std::unique_ptr<Node>> ownedNodes;
     std::vector<std::unique_ptr<Package>> ownedPackages;
