@@ -1,0 +1,10 @@
+# Machine builders and the profile loader: everything that turns a description into a
+# sim::Machine. Standard C++ only.
+add_library(telquin_sim_profiles
+  ${CMAKE_CURRENT_LIST_DIR}/MachineBuilder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AcpiBuilder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmbiosBuilder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileLoader.cpp
+)
+target_include_directories(telquin_sim_profiles PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(telquin_sim_profiles PUBLIC telquin_platform PRIVATE nlohmann_json::nlohmann_json)
