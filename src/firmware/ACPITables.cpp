@@ -47,7 +47,8 @@ std::string signatureOf(const std::uint8_t* bytes, std::size_t length)
 
 ACPITables::ACPITables(Memory& memory) : memory_(memory)
 {
-    for (std::uint64_t start = kSearchFirst; start < kSearchEnd; start += kSearchStep) searchRootPointer(start);
+    for (std::uint64_t start = kSearchFirst; start < kSearchEnd; start += kSearchStep)
+        searchRootPointer(start);
 }
 
 ACPITables::~ACPITables() = default;
@@ -70,7 +71,8 @@ void ACPITables::searchRootPointer(std::uint64_t start)
         // the pointer is then taken as its first 20 bytes only.
         if (declared >= kRootV1Length && declared <= kMaxTableLength) length = declared;
     }
-    auto root = std::make_unique<ACPITable>(signatureOf(found, kRootSignatureLength), copy(match, length), match);
+    auto root =
+        std::make_unique<ACPITable>(signatureOf(found, kRootSignatureLength), copy(match, length), match);
 
     loading_.insert(match);
     loadPointer(*root, kRootRsdt, 1);
@@ -102,7 +104,8 @@ void ACPITables::loadTable(std::uint64_t address, int depth)
     const std::uint32_t length = *readField<std::uint32_t>(header, kLengthField);
     if (length > kMaxTableLength || copied_ + length > kMaxTotalLength) return;
 
-    auto table = std::make_unique<ACPITable>(signatureOf(header, kSignatureLength), copy(address, length), address);
+    auto table =
+        std::make_unique<ACPITable>(signatureOf(header, kSignatureLength), copy(address, length), address);
     const std::string& signature = table->signature();
 
     loading_.insert(address);
@@ -125,8 +128,9 @@ void ACPITables::loadEntries(const ACPITable& table, std::size_t entrySize, int 
     const std::size_t count = (data.size() - kHeaderLength) / entrySize;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t offset = kHeaderLength + i * entrySize;
-        const std::uint64_t entry = entrySize == sizeof(std::uint64_t) ? *readField<std::uint64_t>(data, offset)
-                                                                        : *readField<std::uint32_t>(data, offset);
+        const std::uint64_t entry = entrySize == sizeof(std::uint64_t)
+                                        ? *readField<std::uint64_t>(data, offset)
+                                        : *readField<std::uint32_t>(data, offset);
         loadTable(entry, depth);
     }
 }
@@ -135,8 +139,8 @@ std::vector<std::uint8_t> ACPITables::copy(std::uint64_t address, std::uint32_t 
 {
     std::vector<std::uint8_t> data(length);
     if (length != 0)
-        memory_.read(static_cast<std::uint32_t>(address >> 32), static_cast<std::uint32_t>(address), data.data(),
-                     length);
+        memory_.read(static_cast<std::uint32_t>(address >> 32), static_cast<std::uint32_t>(address),
+                     data.data(), length);
     copied_ += length;
     return data;
 }

@@ -14,11 +14,17 @@ constexpr std::uint32_t kIdentification = 0x00;
 constexpr std::uint32_t kHeaderType = 0x0E;
 constexpr std::uint8_t kMultiFunction = 0x80;  // header type bit 7
 
-bool answers(std::uint32_t id) { return id != 0 && id != 0xFFFFFFFF; }
+bool answers(std::uint32_t id)
+{
+    return id != 0 && id != 0xFFFFFFFF;
+}
 
 }  // namespace
 
-PCIDeviceList::PCIDeviceList(PCI& pci) : pci_(pci) { scan(); }
+PCIDeviceList::PCIDeviceList(PCI& pci) : pci_(pci)
+{
+    scan();
+}
 
 void PCIDeviceList::scan()
 {
@@ -28,9 +34,10 @@ void PCIDeviceList::scan()
             for (std::uint32_t function = 0; function < kFunctions; ++function) {
                 std::uint32_t id = 0;
                 if (!pci_.read32(bus, device, function, kIdentification, id) || !answers(id)) continue;
-                devices_.push_back(Device{id, static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device),
-                                          static_cast<std::uint8_t>(function), static_cast<std::uint16_t>(id >> 16),
-                                          static_cast<std::uint16_t>(id)});
+                devices_.push_back(
+                    Device{id, static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device),
+                           static_cast<std::uint8_t>(function), static_cast<std::uint16_t>(id >> 16),
+                           static_cast<std::uint16_t>(id)});
                 // Only a present function 0 can say the device has no other functions; when it
                 // is absent, the others are still probed.
                 std::uint8_t headerType = 0;

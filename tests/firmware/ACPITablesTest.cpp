@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "firmware/ACPITables.h"
-#include "firmware/SimMemory.h"
+#include "hw/Memory_win.h"
+#include "hw/OnSimMachine.h"
 #include "sim/FirmwareImage.h"
 #include "sim/MachineBuilder.h"
 
@@ -29,7 +30,10 @@ Image rawTable(const std::string& signature, std::uint32_t length, std::size_t s
     put32(table, 4, length);
     return table;
 }
-Image rawTable(const std::string& signature, std::uint32_t length) { return rawTable(signature, length, length); }
+Image rawTable(const std::string& signature, std::uint32_t length)
+{
+    return rawTable(signature, length, length);
+}
 
 // An RSDT (4-byte entries) or XSDT (8-byte entries) listing `entries`.
 Image rawIndex(const std::string& signature, const std::vector<std::uint64_t>& entries)
@@ -37,7 +41,8 @@ Image rawIndex(const std::string& signature, const std::vector<std::uint64_t>& e
     const std::size_t width = signature == "XSDT" ? 8 : 4;
     Image table = rawTable(signature, static_cast<std::uint32_t>(36 + width * entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i)
-        width == 8 ? put64(table, 36 + 8 * i, entries[i]) : put32(table, 36 + 4 * i, static_cast<std::uint32_t>(entries[i]));
+        width == 8 ? put64(table, 36 + 8 * i, entries[i])
+                   : put32(table, 36 + 4 * i, static_cast<std::uint32_t>(entries[i]));
     return table;
 }
 
@@ -114,7 +119,8 @@ Built buildTables(int revision, std::vector<Image> tables = {}, std::uint64_t ro
 TEST(ACPITables, RevisionZeroRootFollowsOnlyTheRsdt)
 {
     Built built = buildTables(0);
-    test::SimMemory memory(built.machine);
+    test::OnSimMachine onMemory(built.machine);
+    Memory_win memory;
     ACPITables tables(memory);
 
     // Completed in the order the pointers are followed: a table after everything it points to.
@@ -129,7 +135,8 @@ TEST(ACPITables, RevisionZeroRootFollowsOnlyTheRsdt)
 TEST(ACPITables, RsdtAndXsdtListingTheSameTablesGiveEachTableOnce)
 {
     Built built = buildTables(2, {ssdt('A')});
-    test::SimMemory memory(built.machine);
+    test::OnSimMachine onMemory(built.machine);
+    Memory_win memory;
     ACPITables tables(memory);
 
     EXPECT_THAT(signatures(tables), ElementsAre("FACS", "DSDT", "FACP", "SSDT", "RSDT", "XSDT", "RSD PTR "));
@@ -151,7 +158,8 @@ TEST(ACPITables, RsdtAndXsdtListingTheSameTablesGiveEachTableOnce)
 TEST(ACPITables, SsdtsComeInTheOrderTheyWereCompleted)
 {
     Built built = buildTables(2, {ssdt('A'), ssdt('B')});
-    test::SimMemory memory(built.machine);
+    test::OnSimMachine onMemory(built.machine);
+    Memory_win memory;
     ACPITables tables(memory);
 
     const auto found = tables.findTables("SSDT");
@@ -167,7 +175,8 @@ TEST(ACPITables, DsdtIsReachedThroughTheFacpsThirtyTwoBitField)
     Image dsdt = rawTable("DSDT", 37);
     dsdt[36] = 'F';
     Built built = buildTables(2, {dsdt});
-    test::SimMemory memory(built.machine);
+    test::OnSimMachine onMemory(built.machine);
+    Memory_win memory;
     ACPITables tables(memory);
     const ACPITable* found = tables.findTable("DSDT");
     ASSERT_NE(found, nullptr);
@@ -185,7 +194,8 @@ TEST(ACPITables, DsdtIsReachedThroughTheFacpsThirtyTwoBitField)
                                      .at(0x2000, rawTable("DSDT", 36))
                                      .at(0x3000, rawTable("DSDT", 36))
                                      .machine();
-    test::SimMemory raw(machine);
+    test::OnSimMachine onRaw(machine);
+    Memory_win raw;
     ACPITables rawTables(raw);
     const auto dsdts = rawTables.findTables("DSDT");
     ASSERT_EQ(dsdts.size(), 1u);
@@ -198,10 +208,12 @@ TEST(ACPITables, RootPointerIsFoundOnSixteenByteStepsInBothRegions)
         std::uint64_t root;
         bool found;
     };
-    for (const Case c : {Case{0xE0000, true}, Case{0xEFFF0, true}, Case{0xF0000, true}, Case{0xF0010, true},
-                         Case{0xFFFF0, true}, Case{0xE0008, false}, Case{0xDFFF0, false}, Case{0x9FC00, false}}) {
+    for (const Case c :
+         {Case{0xE0000, true}, Case{0xEFFF0, true}, Case{0xF0000, true}, Case{0xF0010, true},
+          Case{0xFFFF0, true}, Case{0xE0008, false}, Case{0xDFFF0, false}, Case{0x9FC00, false}}) {
         Built built = buildTables(0, {}, c.root);
-        test::SimMemory memory(built.machine);
+        test::OnSimMachine onMemory(built.machine);
+        Memory_win memory;
         ACPITables tables(memory);
         const ACPITable* root = tables.findTable("RSD PTR ");
         EXPECT_EQ(root != nullptr, c.found) << std::hex << c.root;
@@ -218,7 +230,8 @@ TEST(ACPITables, RootPointersInBothRegionsShareTheirTables)
     Image root(36);
     built.machine.memory.read(0xE0000, root.data(), root.size());
     built.machine.memory.write(0xF0010, root.data(), root.size());
-    test::SimMemory memory(built.machine);
+    test::OnSimMachine onMemory(built.machine);
+    Memory_win memory;
     ACPITables tables(memory);
 
     const auto roots = tables.findTables("RSD PTR ");
@@ -232,7 +245,8 @@ TEST(ACPITables, RootPointersInBothRegionsShareTheirTables)
 TEST(ACPITables, NoRootPointerLeavesTheSetEmpty)
 {
     const sim::Machine machine = sim::MachineBuilder().build();
-    test::SimMemory memory(machine);
+    test::OnSimMachine onMemory(machine);
+    Memory_win memory;
     ACPITables tables(memory);
     EXPECT_TRUE(tables.tables().empty());
     EXPECT_EQ(tables.findTable("DSDT"), nullptr);
@@ -246,7 +260,9 @@ TEST(ACPITables, ZeroTablePointerRaises)
     };
     std::vector<Case> cases;
     cases.push_back({"root's RSDT", RawFirmware().at(kRoot, rawRoot(0, 0))});
-    cases.push_back({"RSDT entry", RawFirmware().at(kRoot, rawRoot(0, 0x800)).at(0x800, rawIndex("RSDT", {0x900, 0}))
+    cases.push_back({"RSDT entry", RawFirmware()
+                                       .at(kRoot, rawRoot(0, 0x800))
+                                       .at(0x800, rawIndex("RSDT", {0x900, 0}))
                                        .at(0x900, rawTable("SSDT", 36))});
     cases.push_back({"XSDT entry", RawFirmware()
                                        .at(kRoot, rawRoot(2, 0x800, 0x880))
@@ -259,7 +275,8 @@ TEST(ACPITables, ZeroTablePointerRaises)
                                              .at(0x2000, rawTable("DSDT", 36))});
     for (const Case& c : cases) {
         const sim::Machine machine = c.firmware.machine();
-        test::SimMemory memory(machine);
+        test::OnSimMachine onMemory(machine);
+        Memory_win memory;
         try {
             ACPITables tables(memory);
             ADD_FAILURE() << c.name << ": no exception";
@@ -280,14 +297,16 @@ TEST(ACPITables, TableWithAbsurdLengthIsNotCopied)
                                          .at(0x900, rawTable("SSDT", length, 36))
                                          .at(0xA00, rawTable("APIC", 36))
                                          .machine();
-        test::SimMemory memory(machine);
+        test::OnSimMachine onMemory(machine);
+        Memory_win memory;
         ACPITables tables(memory);
         EXPECT_THAT(signatures(tables), ElementsAre("APIC", "RSDT", "RSD PTR ")) << length;
     }
     // The index itself may be absurd: nothing past the root pointer is copied then.
     const sim::Machine machine =
         RawFirmware().at(kRoot, rawRoot(0, 0x800)).at(0x800, rawTable("RSDT", 0xFFFFFFF0, 36)).machine();
-    test::SimMemory memory(machine);
+    test::OnSimMachine onMemory(machine);
+    Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("RSD PTR "));
 }
@@ -300,7 +319,8 @@ TEST(ACPITables, RootPointerWithAbsurdLengthIsTakenAsItsFirstTwentyBytes)
                                          .at(0x800, rawIndex("RSDT", {}))
                                          .at(0x880, rawIndex("XSDT", {}))
                                          .machine();
-        test::SimMemory memory(machine);
+        test::OnSimMachine onMemory(machine);
+        Memory_win memory;
         ACPITables tables(memory);
         EXPECT_EQ(tables.findTable("RSD PTR ")->length(), 20u) << length;
         EXPECT_NE(tables.findTable("RSDT"), nullptr);
@@ -321,7 +341,8 @@ TEST(ACPITables, IndexShorterThanItsHeaderHasNoEntries)
             else
                 firmware.at(kRoot, rawRoot(2, 0x700, 0x800)).at(0x700, rawIndex("RSDT", {}));
             const sim::Machine machine = firmware.at(0x800, table).at(0x900, rawTable("SSDT", 36)).machine();
-            test::SimMemory memory(machine);
+            test::OnSimMachine onMemory(machine);
+            Memory_win memory;
             ACPITables tables(memory);
             EXPECT_EQ(tables.findTable("SSDT"), nullptr) << index << " " << length;
             const ACPITable* kept = tables.findTable(index);
@@ -340,7 +361,8 @@ TEST(ACPITables, FacpTooShortForItsPointersFollowsNeither)
                                      .at(0x1000, rawTable("FACS", 64))
                                      .at(0x2000, rawTable("DSDT", 36))
                                      .machine();
-    test::SimMemory memory(machine);
+    test::OnSimMachine onMemory(machine);
+    Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("FACP", "RSDT", "RSD PTR "));
 }
@@ -355,7 +377,8 @@ TEST(ACPITables, TablesPointingAtEachOtherAreCopiedOnce)
                                      .at(0x880, rawIndex("XSDT", {0x800, 0x900}))
                                      .at(0x900, rawFacp(0x900, 0x800))
                                      .machine();
-    test::SimMemory memory(machine);
+    test::OnSimMachine onMemory(machine);
+    Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("FACP", "XSDT", "RSDT", "RSD PTR "));
 }
@@ -365,9 +388,11 @@ TEST(ACPITables, LongChainsAndHugeSetsStopAtTheirBounds)
     // A chain of a thousand distinct indexes, each listing the next.
     RawFirmware chain;
     chain.at(kRoot, rawRoot(0, 0x100000));
-    for (std::uint64_t i = 0; i < 1000; ++i) chain.at(0x100000 + 0x40 * i, rawIndex("RSDT", {0x100000 + 0x40 * (i + 1)}));
+    for (std::uint64_t i = 0; i < 1000; ++i)
+        chain.at(0x100000 + 0x40 * i, rawIndex("RSDT", {0x100000 + 0x40 * (i + 1)}));
     const sim::Machine chained = chain.machine();
-    test::SimMemory chainMemory(chained);
+    test::OnSimMachine onChain(chained);
+    Memory_win chainMemory;
     ACPITables chainTables(chainMemory);
     EXPECT_LE(chainTables.findTables("RSDT").size(), static_cast<std::size_t>(ACPITables::kMaxDepth));
 
@@ -380,7 +405,8 @@ TEST(ACPITables, LongChainsAndHugeSetsStopAtTheirBounds)
     }
     huge.at(kRoot, rawRoot(0, 0x800)).at(0x800, rawIndex("RSDT", entries));
     const sim::Machine big = huge.machine();
-    test::SimMemory bigMemory(big);
+    test::OnSimMachine onBig(big);
+    Memory_win bigMemory;
     ACPITables bigTables(bigMemory);
     std::uint64_t copied = 0;
     for (const auto& table : bigTables.tables()) copied += table->length();
