@@ -29,7 +29,7 @@ std::tm localNow()
 std::string formatLine(const std::tm& time, const std::string& message, const std::string& levelName,
                        const std::string& loggerName)
 {
-    char stamp[64];
+    char stamp[96];  // room for any int fields a clock might hand over
     std::snprintf(stamp, sizeof stamp, "[%02d/%02d/%02d %02d:%02d:%02d", time.tm_mon + 1, time.tm_mday,
                   time.tm_year - 100, time.tm_hour, time.tm_min, time.tm_sec);
     std::string line = stamp;
