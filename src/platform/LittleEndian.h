@@ -1,0 +1,29 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Fields of driver requests and of the device transport are little-endian and packed with no
+// gaps. These two helpers read and write one such field at a byte offset, whatever the host
+// byte order; callers keep offsets inside their buffers.
+
+template <std::unsigned_integral T>
+void storeLittle(void* buffer, std::size_t offset, T value)
+{
+    auto* bytes = static_cast<std::uint8_t*>(buffer) + offset;
+    for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+template <std::unsigned_integral T>
+T loadLittle(const void* buffer, std::size_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer) + offset;
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>(value | (T{bytes[i]} << (8 * i)));
+    return value;
+}
+
+}  // namespace platform
