@@ -217,6 +217,17 @@ TEST(SimDriverMemory, SearchFindsThePatternOnStepPositions)
     EXPECT_NE(search(0xE0008, 0x20000, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "match off the step grid";
     EXPECT_NE(search(0xE0000, 0x10010, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "match beyond the region";
     EXPECT_NE(search(0xE0000, 0x20000, 0, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "step 0";
+
+    // Large regions are scanned piecewise; matches beyond the first 64 KiB, with small and
+    // large steps, are still found.
+    s.platform.machine().memory.write(0x1010003, "_SM_", 4);
+    s.platform.machine().memory.write(0x1030000, "_DMI_", 5);
+    Buffer far = search(0x1000000, 0x40000, 1, "_SM_", 4);
+    EXPECT_EQ(far.get<std::uint16_t>(32), 0u);
+    EXPECT_EQ(far.get<std::uint64_t>(8), 0x1010003u);
+    Buffer stepped = search(0x1000000, 0x40000, 0x10000, "_DMI_", 5);
+    EXPECT_EQ(stepped.get<std::uint16_t>(32), 0u);
+    EXPECT_EQ(stepped.get<std::uint64_t>(8), 0x1030000u);
 }
 
 struct ConfigCase {
