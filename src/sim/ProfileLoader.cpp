@@ -51,11 +51,12 @@ public:
         }
         return *this;
     }
-    // An object whose keys are hexadecimal register numbers.
+    // An object whose keys are hexadecimal register numbers (and perhaps a "comment").
     void forEachEntry(const std::function<void(const std::string& key, const Field& value)>& visit) const
     {
         if (!value_.is_object()) fail("must be an object");
-        for (const auto& [key, value] : value_.items()) visit(key, Field(value, path_ + "." + key));
+        for (const auto& [key, value] : value_.items())
+            if (key != "comment") visit(key, Field(value, path_ + "." + key));
     }
     void forEachElement(const std::function<void(const Field& element)>& visit) const
     {
