@@ -288,20 +288,20 @@ bool ToolsInterface::searchPhysical(std::uint64_t start, std::uint32_t regionLen
         fill(result, kSearchMemory, 0, EINVAL, false);
         return false;
     }
-    std::vector<std::uint8_t> buffer(search::kSize);
-    storeLittle<std::uint64_t>(buffer.data(), search::kStart, start);
-    storeLittle<std::uint32_t>(buffer.data(), search::kRegion, regionLength);
-    storeLittle<std::uint32_t>(buffer.data(), search::kStep, step);
-    storeLittle<std::uint32_t>(buffer.data(), search::kPatternLength, patternLength);
-    storeLittle<std::uint32_t>(buffer.data(), search::kCopyCount, byteCount);
-    if (patternLength) std::memcpy(buffer.data() + search::kPattern, pattern, patternLength);
+    std::uint8_t buffer[search::kSize] = {};
+    storeLittle<std::uint64_t>(buffer, search::kStart, start);
+    storeLittle<std::uint32_t>(buffer, search::kRegion, regionLength);
+    storeLittle<std::uint32_t>(buffer, search::kStep, step);
+    storeLittle<std::uint32_t>(buffer, search::kPatternLength, patternLength);
+    storeLittle<std::uint32_t>(buffer, search::kCopyCount, byteCount);
+    if (patternLength) std::memcpy(buffer + search::kPattern, pattern, patternLength);
 
     RequestResult request;
-    const bool sent = sendInPlace(kSearchMemory, buffer.data(), search::kSize, {search::kStatus, 2}, &request);
+    const bool sent = sendInPlace(kSearchMemory, buffer, search::kSize, {search::kStatus, 2}, &request);
     if (result) *result = request;
     if (!sent || request.driverStatus != 0) return sent;
-    matchAddress = loadLittle<std::uint64_t>(buffer.data(), search::kMatch);
-    if (byteCount && destination) std::memcpy(destination, buffer.data() + search::kFound, byteCount);
+    matchAddress = loadLittle<std::uint64_t>(buffer, search::kMatch);
+    if (byteCount && destination) std::memcpy(destination, buffer + search::kFound, byteCount);
     return true;
 }
 

@@ -153,7 +153,9 @@ IoControlOutcome NativePlatform::deviceIoControl(Handle handle, std::uint32_t co
     storeLittle<std::uint32_t>(request.data(), 4, inSize);
     storeLittle<std::uint32_t>(request.data(), 8, outSize);
     if (inSize) std::memcpy(request.data() + kRequestHeader, in, inSize);
-    const ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ssize_t sent;
+    do sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
     if (sent < 0) return failure(static_cast<std::uint32_t>(errno));
     if (static_cast<std::size_t>(sent) != request.size()) return failure(EPROTO);
 
@@ -164,7 +166,9 @@ IoControlOutcome NativePlatform::deviceIoControl(Handle handle, std::uint32_t co
     msghdr message{};
     message.msg_iov = &vector;
     message.msg_iovlen = 1;
-    const ssize_t received = recvmsg(fd, &message, 0);
+    ssize_t received;
+    do received = recvmsg(fd, &message, 0);
+    while (received < 0 && errno == EINTR);
     if (received < 0) return failure(static_cast<std::uint32_t>(errno));
     if (received == 0) return failure(ECONNRESET);  // the device went away
     const auto length = static_cast<std::size_t>(received);

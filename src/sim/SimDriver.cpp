@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "sim/Bytes.h"
+#include "hw/bits.h"
+#include "platform/LittleEndian.h"
 
 namespace sim {
 
 namespace {
+
+using platform::loadLittle;
+using platform::storeLittle;
 
 // Platform error codes of failed requests.
 constexpr std::uint32_t kErrorInvalid = EINVAL;  // unknown code or wrong buffer size
@@ -137,9 +141,9 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
         }
         if (reply.ok) {
             if (layout->statusWidth == 1)
-                store(buffer, layout->statusOffset, static_cast<std::uint8_t>(reply.status));
+                storeLittle(buffer, layout->statusOffset, static_cast<std::uint8_t>(reply.status));
             else if (layout->statusWidth == 2)
-                store(buffer, layout->statusOffset, reply.status);
+                storeLittle(buffer, layout->statusOffset, reply.status);
             if (outSize > 0) std::memcpy(out, buffer, outSize);
         }
     }
@@ -180,17 +184,18 @@ SimDriver::Reply SimDriver::dispatch(std::uint32_t code, Processor* processor, s
 SimDriver::Reply SimDriver::msr(bool write, Processor* processor, std::uint8_t* buffer)
 {
     if (!processor) return {false, kErrorHardware};
-    const auto number = load<std::uint32_t>(buffer, kMsrNumber);
+    const auto number = loadLittle<std::uint32_t>(buffer, kMsrNumber);
     const auto it = processor->msrs.find(number);
     // An MSR the processor lacks faults, and the driver fails the request.
     if (it == processor->msrs.end() ||
         faults_.msrFails(number, write ? MsrAccess::Write : MsrAccess::Read, processor->number))
         return {false, kErrorHardware};
     if (write) {
-        it->second = std::uint64_t{load<std::uint32_t>(buffer, kMsrHigh)} << 32 | load<std::uint32_t>(buffer, kMsrLow);
+        it->second =
+            std::uint64_t{loadLittle<std::uint32_t>(buffer, kMsrHigh)} << 32 | loadLittle<std::uint32_t>(buffer, kMsrLow);
     } else {
-        store(buffer, kMsrLow, static_cast<std::uint32_t>(it->second));
-        store(buffer, kMsrHigh, static_cast<std::uint32_t>(it->second >> 32));
+        storeLittle(buffer, kMsrLow, static_cast<std::uint32_t>(it->second));
+        storeLittle(buffer, kMsrHigh, static_cast<std::uint32_t>(it->second >> 32));
     }
     return {};
 }
@@ -199,31 +204,31 @@ bool SimDriver::extendedConfigEnabled(const Processor* processor) const
 {
     if (!processor) return false;
     const auto it = processor->msrs.find(kNorthbridgeConfigMsr);
-    return it != processor->msrs.end() && bits(it->second, kExtendedConfigBit, kExtendedConfigBit) != 0;
+    return it != processor->msrs.end() && hw::bit(it->second, kExtendedConfigBit);
 }
 
 SimDriver::Reply SimDriver::port(bool write, Processor* processor, std::uint8_t* buffer)
 {
-    const auto number = load<std::uint16_t>(buffer, kPortNumber);
-    const auto width = load<std::uint16_t>(buffer, kPortWidth);
+    const auto number = loadLittle<std::uint16_t>(buffer, kPortNumber);
+    const auto width = loadLittle<std::uint16_t>(buffer, kPortWidth);
     if (!validWidth(width)) return {false, kErrorInvalid};
     const bool extended = extendedConfigEnabled(processor);
     if (write) {
-        ports_.write(number, width, load<std::uint32_t>(buffer, kPortValue), extended);
+        ports_.write(number, width, loadLittle<std::uint32_t>(buffer, kPortValue), extended);
         return {};
     }
     if (faults_.hasConfigFaults(ConfigRoute::Ports))
         if (const auto target = ports_.configTarget(number, width, extended);
             target && faults_.configReadFails(ConfigRoute::Ports, target->function, target->offset, 1))
             return {false, kErrorHardware};
-    store(buffer, kPortValue, ports_.read(number, width, extended));
+    storeLittle(buffer, kPortValue, ports_.read(number, width, extended));
     return {};
 }
 
 SimDriver::Reply SimDriver::memoryBlock(bool write, std::uint8_t* buffer)
 {
-    const auto address = load<std::uint64_t>(buffer, kBlockAddress);
-    const auto length = load<std::uint16_t>(buffer, kBlockLength);
+    const auto address = loadLittle<std::uint64_t>(buffer, kBlockAddress);
+    const auto length = loadLittle<std::uint16_t>(buffer, kBlockLength);
     // Refused outright: a request that went through with nothing moved would leave a
     // caller that advances by the length field stuck.
     if (length > kBlockCapacity || address > std::numeric_limits<std::uint64_t>::max() - length)
@@ -232,18 +237,18 @@ SimDriver::Reply SimDriver::memoryBlock(bool write, std::uint8_t* buffer)
         space_.write(address, buffer + kBlockData, length);
     else
         space_.read(address, buffer + kBlockData, length);
-    store(buffer, kBlockLength, length);
+    storeLittle(buffer, kBlockLength, length);
     return {};
 }
 
 SimDriver::Reply SimDriver::memorySearch(std::uint8_t* buffer)
 {
-    const auto start = load<std::uint64_t>(buffer, kSearchStart);
-    const auto region = load<std::uint32_t>(buffer, kSearchRegion);
-    const auto step = load<std::uint32_t>(buffer, kSearchStep);
-    const auto patternLength = load<std::uint32_t>(buffer, kSearchPatternLength);
-    const auto copyCount = load<std::uint32_t>(buffer, kSearchCopyCount);
-    store<std::uint64_t>(buffer, kSearchMatch, 0);
+    const auto start = loadLittle<std::uint64_t>(buffer, kSearchStart);
+    const auto region = loadLittle<std::uint32_t>(buffer, kSearchRegion);
+    const auto step = loadLittle<std::uint32_t>(buffer, kSearchStep);
+    const auto patternLength = loadLittle<std::uint32_t>(buffer, kSearchPatternLength);
+    const auto copyCount = loadLittle<std::uint32_t>(buffer, kSearchCopyCount);
+    storeLittle<std::uint64_t>(buffer, kSearchMatch, 0);
     std::memset(buffer + kSearchFound, 0, kSearchFoundCapacity);
     if (patternLength == 0 || patternLength > kSearchPatternCapacity || copyCount > kSearchFoundCapacity ||
         step == 0 || start > std::numeric_limits<std::uint64_t>::max() - region)
@@ -262,7 +267,7 @@ SimDriver::Reply SimDriver::memorySearch(std::uint8_t* buffer)
         space_.read(windowStart, window.data(), span);
         while (candidate - windowStart + patternLength <= span) {
             if (std::memcmp(window.data() + (candidate - windowStart), pattern, patternLength) == 0) {
-                store(buffer, kSearchMatch, candidate);
+                storeLittle(buffer, kSearchMatch, candidate);
                 const std::uint64_t copyable = std::min<std::uint64_t>(
                     copyCount, std::numeric_limits<std::uint64_t>::max() - candidate);
                 space_.read(candidate, buffer + kSearchFound, static_cast<std::size_t>(copyable));
@@ -303,7 +308,7 @@ SimDriver::Reply SimDriver::configExt(bool write, std::uint8_t* buffer)
 {
     const PciAddress function{buffer[kExtBus], buffer[kExtDevice], buffer[kExtFunction]};
     const unsigned width = buffer[kExtWidth];
-    const unsigned offset = load<std::uint16_t>(buffer, kExtOffset);
+    const unsigned offset = loadLittle<std::uint16_t>(buffer, kExtOffset);
     if (!validWidth(width) || !validFunction(function.device, function.function) || offset + width > kPciFunctionSize)
         return {true, 0, kStatusInvalidParameter};
     if (buffer[kExtSegment] != 0) {
@@ -320,11 +325,11 @@ SimDriver::Reply SimDriver::configExt(bool write, std::uint8_t* buffer)
 SimDriver::Reply SimDriver::apic(bool write, Processor* processor, std::uint8_t* buffer)
 {
     if (!processor) return {false, kErrorHardware};
-    const auto offset = load<std::uint16_t>(buffer, kApicOffset);
+    const auto offset = loadLittle<std::uint16_t>(buffer, kApicOffset);
     // Local APIC registers are 16 bytes apart.
     if (offset % 16 != 0 || offset > kApicLastRegister) return {true, 0, kStatusInvalidParameter};
     if (write) {
-        processor->apic[offset] = load<std::uint32_t>(buffer, kApicValue);
+        processor->apic[offset] = loadLittle<std::uint32_t>(buffer, kApicValue);
         return {};
     }
     std::uint32_t value = 0;
@@ -333,7 +338,7 @@ SimDriver::Reply SimDriver::apic(bool write, Processor* processor, std::uint8_t*
     else if (offset == kApicIdRegister)
         value = processor->apicId << 24;
     buffer[kApicExtra] = 0;
-    store(buffer, kApicValue, value);
+    storeLittle(buffer, kApicValue, value);
     return {};
 }
 
@@ -349,7 +354,8 @@ bool SimDriver::mappedRangeFails(std::uint64_t physical, std::uint32_t length) c
             address = *machine_.mmconfigBase;
             continue;
         }
-        const auto run = static_cast<unsigned>(std::min<std::uint64_t>(end - address, kPciFunctionSize - location->offset));
+        const auto run =
+            static_cast<unsigned>(std::min<std::uint64_t>(end - address, kPciFunctionSize - location->offset));
         if (faults_.configReadFails(ConfigRoute::Mapped, location->function, location->offset, run)) return true;
         address += run;
     }
@@ -358,22 +364,22 @@ bool SimDriver::mappedRangeFails(std::uint64_t physical, std::uint32_t length) c
 
 SimDriver::Reply SimDriver::map(std::uint8_t* buffer)
 {
-    const auto physical = load<std::uint64_t>(buffer, kMapAddress);
-    const auto length = load<std::uint32_t>(buffer, kMapLength);
-    store<std::uint32_t>(buffer, kMapStatus, 0);
+    const auto physical = loadLittle<std::uint64_t>(buffer, kMapAddress);
+    const auto length = loadLittle<std::uint32_t>(buffer, kMapLength);
+    storeLittle<std::uint32_t>(buffer, kMapStatus, 0);
     if (length <= Mappings::kMaxLength && physical <= std::numeric_limits<std::uint64_t>::max() - length &&
         mappedRangeFails(physical, length))
         return {false, kErrorHardware};
     const auto mapped = mappings_.map(physical, length);
     if (!mapped) return {true, 0, kStatusInvalidParameter};
-    store(buffer, kMapHandle, mapped->handle);
-    store(buffer, kMapProcessAddress, mapped->address);
+    storeLittle(buffer, kMapHandle, mapped->handle);
+    storeLittle(buffer, kMapProcessAddress, mapped->address);
     return {};
 }
 
 SimDriver::Reply SimDriver::unmap(std::uint8_t* buffer)
 {
-    const auto handle = load<std::uint64_t>(buffer, kMapHandle);
+    const auto handle = loadLittle<std::uint64_t>(buffer, kMapHandle);
     return {true, 0, mappings_.unmap(handle) ? kStatusSuccess : kStatusNotFound};
 }
 

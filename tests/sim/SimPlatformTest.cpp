@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -141,4 +143,22 @@ TEST(SimTrace, OneLinePerRequestIncludingOpenAndClose)
                            "3 cpu=2 code=0xFFF02804 in=" + absentMsr + " out=" + absentMsr + " ok=0 error=5\n"
                            "4 cpu=2 code=0xFFF02800 in=- out=00000000 ok=1 error=0\n"
                            "5 cpu=2 code=close in=- out=- ok=1 error=0\n");
+}
+
+TEST(SimTrace, WritesToAFileOfItsOwn)
+{
+    sim::SimPlatform p(simtest::testMachine());
+    EXPECT_FALSE(p.trace().writeToFile("/nonexistent-directory/trace.txt"));
+    EXPECT_FALSE(p.trace().enabled());
+
+    const std::string path = ::testing::TempDir() + "sim-trace.txt";
+    ASSERT_TRUE(p.trace().writeToFile(path));
+    platform::Handle h = platform::kInvalidHandle;
+    std::uint32_t error = 0;
+    p.openDevice(sim::SimPlatform::kDriverPath, h, error);
+    std::ifstream file(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line)) << "each line reaches the file at once";
+    EXPECT_EQ(line, "1 cpu=0 code=open in=- out=- ok=1 error=0");
+    std::remove(path.c_str());
 }

@@ -1,0 +1,2 @@
+add_executable(telquin_bench_hw_access ${CMAKE_CURRENT_LIST_DIR}/MsrReadBench.cpp)
+target_link_libraries(telquin_bench_hw_access PRIVATE telquin_hw_access telquin_sim benchmark::benchmark)
