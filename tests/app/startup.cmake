@@ -22,3 +22,7 @@ if(TARGET telquin-sim)
   target_compile_definitions(app_single_instance_test PRIVATE ${tool_definitions})
   add_dependencies(app_single_instance_test telquin-sim)
 endif()
+
+telquin_add_test(app_entry_point_test
+  SOURCES EntryPointTest.cpp
+  LIBS telquin_app telquin_sim)
