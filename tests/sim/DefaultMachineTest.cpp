@@ -1,0 +1,156 @@
+#include "sim/DefaultMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "sim/Bytes.h"
+#include "sim/MachineCatalog.h"
+#include "sim/testing/FirmwareBytes.h"
+
+namespace sim {
+namespace {
+
+using testing::readBytes;
+using testing::readLe;
+
+constexpr std::uint32_t kFirstPStateMsr = 0xC0010064;
+
+unsigned pstateMhz(std::uint64_t msr) { return static_cast<unsigned>((bits(msr, 5, 0) + 16) * 100 >> bits(msr, 8, 6)); }
+
+// The integers of the packages declared as `name` in an AML table, decoded the simple way
+// the firmware readers do: package header, then prefixed integers (buffers skipped).
+std::vector<std::vector<std::vector<std::uint64_t>>> packages(const std::vector<std::uint8_t>& aml, const std::string& name)
+{
+    std::vector<std::vector<std::vector<std::uint64_t>>> found;
+    const std::string pattern = "\x08" + name;
+    auto header = [&](std::size_t& i) {
+        const std::size_t extra = aml.at(i + 1) >> 6;
+        const std::size_t count = aml.at(i + 2 + extra);
+        i += 3 + extra;
+        return count;
+    };
+    auto element = [&](std::size_t& i) -> std::uint64_t {
+        const std::uint8_t prefix = aml.at(i);
+        if (prefix == 0x11) {  // buffer: skip it, answer its size
+            const std::size_t extra = aml.at(i + 1) >> 6;
+            std::size_t at = i + 2 + extra;
+            std::uint64_t size = 0;
+            EXPECT_EQ(aml.at(at), 0x0A) << "buffer size written with a byte prefix";
+            size = aml.at(at + 1);
+            i = at + 2 + size;
+            return size;
+        }
+        const std::size_t width = prefix == 0x0A ? 1 : prefix == 0x0B ? 2 : prefix == 0x0C ? 4 : 0;
+        EXPECT_NE(width, 0u) << "integer without a prefix at " << i;
+        std::uint64_t value = 0;
+        for (std::size_t b = 0; b < width; ++b) value |= std::uint64_t{aml.at(i + 1 + b)} << (8 * b);
+        i += 1 + width;
+        return value;
+    };
+    for (std::size_t i = 0; i + pattern.size() <= aml.size(); ++i) {
+        if (std::string(aml.begin() + static_cast<std::ptrdiff_t>(i), aml.begin() + static_cast<std::ptrdiff_t>(i + pattern.size())) != pattern) continue;
+        std::size_t at = i + pattern.size();
+        std::vector<std::vector<std::uint64_t>> states(header(at));
+        for (auto& state : states) {
+            state.resize(header(at));
+            for (auto& value : state) value = element(at);
+        }
+        found.push_back(states);
+    }
+    return found;
+}
+
+TEST(DefaultMachine, IsAFamily10hQuadCoreOfRevisionIndexTwo)
+{
+    const Profile profile = loadDefaultMachine();
+    const Machine& machine = profile.machine;
+    ASSERT_EQ(machine.processors.size(), 4u);
+    EXPECT_EQ(machine.reportedCount, 4u);
+    EXPECT_EQ(machine.affinityMask, 0xFu);
+    for (const Processor& cpu : machine.processors) {
+        const std::uint32_t eax = cpu.cpuid.at(1)[0];
+        EXPECT_EQ(bits(eax, 11, 8) + bits(eax, 27, 20), 0x10u);
+        EXPECT_EQ(bits(eax, 19, 16) << 4 | bits(eax, 7, 4), 4u) << "composed model 4: revision index 2";
+        EXPECT_EQ(bits(cpu.cpuid.at(1)[1], 31, 24), cpu.apicId);
+        EXPECT_EQ(cpu.apic.at(0x20) >> 24, cpu.apicId);
+        EXPECT_EQ(bits(cpu.cpuid.at(0x80000008)[2], 7, 0) + 1, 4u) << "four cores per package";
+    }
+    EXPECT_EQ(machine.driverPresent, true);
+}
+
+TEST(DefaultMachine, PStateSourcesAgree)
+{
+    const Profile profile = loadDefaultMachine();
+    const Machine& machine = profile.machine;
+    const PlacedTable* ssdt = nullptr;
+    const PlacedTable* mcfg = nullptr;
+    for (const auto& table : profile.firmware.acpiTables) {
+        if (table.signature == "SSDT") ssdt = &table;
+        if (table.signature == "MCFG") mcfg = &table;
+    }
+    ASSERT_NE(ssdt, nullptr);
+    ASSERT_NE(mcfg, nullptr);
+    const auto aml = readBytes(machine.memory, ssdt->address, ssdt->length);
+    const auto pss = packages(aml, "_PSS");
+    const auto xpss = packages(aml, "XPSS");
+    ASSERT_EQ(pss.size(), 4u) << "one _PSS package per processor";
+    ASSERT_EQ(xpss.size(), 4u) << "one XPSS package per processor";
+
+    const PciConfigSpace& f4 = machine.pci.at({0, 0x18, 4});
+    for (const Processor& cpu : machine.processors) {
+        const auto& states = pss[static_cast<std::size_t>(cpu.number)];
+        ASSERT_EQ(states.size(), 4u);
+        for (std::size_t k = 0; k < states.size(); ++k) {
+            ASSERT_EQ(states[k].size(), 6u);
+            const std::uint64_t msr = cpu.msrs.at(kFirstPStateMsr + static_cast<std::uint32_t>(states[k][4]));
+            EXPECT_TRUE(bits(msr, 63, 63)) << "a listed state is enabled";
+            EXPECT_EQ(states[k][0], pstateMhz(msr)) << "P" << k;
+            EXPECT_EQ(states[k][4], k);
+            const auto& x = xpss[static_cast<std::size_t>(cpu.number)][k];
+            ASSERT_EQ(x.size(), 8u);
+            EXPECT_EQ(x[0], states[k][0]);
+            EXPECT_EQ(x[4], 8u) << "XPSS control is a 64-bit buffer";
+
+            // The northbridge copy of the same P-state.
+            const std::uint32_t reg = load<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
+            EXPECT_EQ(bits(reg, 27, 27), 1u);
+            EXPECT_EQ(bits(reg, 15, 0), bits(msr, 15, 0)) << "fid, did and vid of P" << k;
+        }
+        EXPECT_FALSE(bits(cpu.msrs.at(kFirstPStateMsr + 4), 63, 63)) << "P4 is unused";
+        const std::uint64_t status = cpu.msrs.at(0xC0010071);
+        EXPECT_EQ(bits(status, 54, 49) * 100, states[0][0]) << "COFVID maximum is P0";
+        const std::uint64_t current = cpu.msrs.at(0xC0010063);
+        EXPECT_EQ(bits(status, 15, 0), bits(cpu.msrs.at(kFirstPStateMsr + static_cast<std::uint32_t>(current)), 15, 0))
+            << "COFVID status shows the current P-state of processor " << cpu.number;
+    }
+
+    const std::uint64_t baseMsr = machine.processors[0].msrs.at(0xC0010058);
+    EXPECT_EQ(readLe(machine.memory, mcfg->address + 44, 8), bits(baseMsr, 47, 20) << 20);
+    EXPECT_EQ(machine.mmconfigBase, bits(baseMsr, 47, 20) << 20);
+    ASSERT_TRUE(profile.firmware.smbiosEntryPoint);
+    EXPECT_EQ(readLe(machine.memory, profile.firmware.smbiosTable, 1), 0u) << "BIOS information comes first";
+}
+
+TEST(ShippedMachines, EveryShippedProfileLoads)
+{
+    const MachineCatalog catalog({TELQUIN_BUILD_MACHINES_DIR, TELQUIN_SOURCE_MACHINES_DIR});
+    std::map<std::string, Machine> machines;
+    for (const auto& entry : catalog.list()) {
+        EXPECT_NO_THROW(machines[entry.name] = catalog.load(entry.name).machine) << entry.name;
+        EXPECT_FALSE(entry.description.empty()) << entry.name;
+    }
+    ASSERT_TRUE(machines.contains("other-vendor"));
+    ASSERT_TRUE(machines.contains("family-13h"));
+    ASSERT_TRUE(machines.contains("no-driver"));
+
+    const auto& intel = machines["other-vendor"].processors.at(0).cpuid;
+    EXPECT_EQ(intel.at(0)[1], 0x756E6547u);  // "Genu"
+    EXPECT_EQ(bits(intel.at(1)[0], 11, 8) + bits(intel.at(1)[0], 27, 20), 6u);
+    const auto& unclassified = machines["family-13h"].processors.at(0).cpuid;
+    EXPECT_EQ(bits(unclassified.at(1)[0], 11, 8) + bits(unclassified.at(1)[0], 27, 20), 0x13u);
+    EXPECT_FALSE(machines["no-driver"].driverPresent);
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,183 @@
+#include "sim/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <sstream>
+
+#include "platform/Platform.h"
+#include "sim/Catalogue.h"
+#include "sim/SimPlatform.h"
+
+namespace sim {
+namespace {
+
+// Runs the launcher on a command line, with a stand-in for the tool that records what it got.
+struct Launch {
+    int code = 0;
+    bool toolCalled = false;
+    std::vector<std::string> toolArguments;
+    bool argvTerminated = false;
+    unsigned processorsSeen = 0;
+    std::string out;
+    std::string err;
+};
+
+Launch launch(std::vector<std::string> arguments, const MachineCatalog& catalog,
+           const std::function<int()>& toolBody = [] { return 0; })
+{
+    Launch run;
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::ostringstream out;
+    std::ostringstream err;
+    run.code = runLauncher(
+        static_cast<int>(arguments.size()), argv.data(),
+        [&](int argc, char* toolArgv[]) {
+            run.toolCalled = true;
+            run.toolArguments.assign(toolArgv, toolArgv + argc);
+            run.argvTerminated = toolArgv[argc] == nullptr;
+            run.processorsSeen = platform::current().processorCount();
+            return toolBody();
+        },
+        catalog, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("telquin-launcher-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        write("two.json", R"({ "description": "two plain cores",
+            "processors": { "list": [ { "number": 0, "apicId": 0 }, { "number": 1, "apicId": 1 } ] } })");
+        write("odd.json", R"({ "processors": { "list": [ { "number": 0, "apicId": 0 } ] },
+            "pci": [ { "address": "00:18.3", "config": { "0E9": "1" } } ] })");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder_ / name) << text;
+        return (folder_ / name).string();
+    }
+
+    std::filesystem::path folder_;
+    MachineCatalog catalog_{{}};
+};
+
+TEST_F(LauncherTest, TakesItsOptionsOffTheFrontAndPassesTheRestUnchanged)
+{
+    const std::string two = (folder_ / "two.json").string();
+    const struct {
+        std::vector<std::string> command;
+        std::vector<std::string> tool;
+        unsigned processors;
+    } cases[] = {
+        {{"telquin-sim"}, {"telquin-sim"}, 4},
+        {{"telquin-sim", "-all"}, {"telquin-sim", "-all"}, 4},
+        {{"telquin-sim", "--machine", two, "-b", "--machine"}, {"telquin-sim", "-b", "--machine"}, 2},
+        {{"telquin-sim", "--machine=" + two, "--", "--describe", "x"}, {"telquin-sim", "--describe", "x"}, 2},
+        {{"telquin-sim", "--machine", "default", "--"}, {"telquin-sim"}, 4},
+    };
+    for (const auto& c : cases) {
+        const Launch run = launch(c.command, catalog_, [] { return 7; });
+        EXPECT_TRUE(run.toolCalled) << c.command.back();
+        EXPECT_EQ(run.code, 7);
+        EXPECT_EQ(run.toolArguments, c.tool);
+        EXPECT_TRUE(run.argvTerminated);
+        EXPECT_EQ(run.processorsSeen, c.processors) << "the tool must run on the chosen machine";
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(platform::install(nullptr), nullptr) << "the simulated platform outlived the run";
+}
+
+TEST_F(LauncherTest, RefusesBadOptionsAndProfilesWithAMessageAndNonZeroExit)
+{
+    const std::string odd = (folder_ / "odd.json").string();
+    const struct {
+        std::vector<std::string> command;
+        std::string message;
+    } cases[] = {
+        {{"telquin-sim", "--machine"}, "--machine needs a value"},
+        {{"telquin-sim", "--trace"}, "--trace needs a value"},
+        {{"telquin-sim", "--machine", "no-such-machine"}, "no-such-machine: (file): no such shipped machine"},
+        {{"telquin-sim", "--machine", odd, "-all"}, odd + ": pci[0].config.0E9: configuration offset"},
+        {{"telquin-sim", "--trace", (folder_ / "missing-dir" / "t.txt").string()}, "cannot write the trace file"},
+    };
+    for (const auto& c : cases) {
+        const Launch run = launch(c.command, catalog_);
+        EXPECT_NE(run.code, 0) << c.message;
+        EXPECT_FALSE(run.toolCalled) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(LauncherTest, DescribesTheDefaultMachineInsteadOfRunningTheTool)
+{
+    const Launch run = launch({"telquin-sim", "--describe"}, catalog_);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.toolCalled);
+    for (const char* expected : {"processor 0: APIC ID 0, AuthenticQVR family 10h model 04h stepping 2",
+                                 "processor 3: APIC ID 3, AuthenticQVR family 10h model 04h stepping 2",
+                                 "00:18.0  1022:1200", "00:18.4  1022:1204", "RSD PTR  at 000F0010, 36 bytes",
+                                 "RSDT     at 7FEE0000", "SSDT", "MCFG", "SMBIOS entry point: 000F0800",
+                                 "QVR Tools Driver: present"})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+}
+
+TEST_F(LauncherTest, ListsTheDefaultAndTheShippedMachines)
+{
+    const MachineCatalog catalog({folder_});
+    const Launch run = launch({"telquin-sim", "--list-machines"}, catalog);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.toolCalled);
+    EXPECT_EQ(run.out.rfind("default  one socket, one node, four cores of family 10h", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\ntwo  two plain cores\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nodd  \n"), std::string::npos) << run.out;
+    EXPECT_EQ(launch({"telquin-sim", "--machine", "two"}, catalog).processorsSeen, 2u);
+}
+
+TEST_F(LauncherTest, TraceHasOneLinePerDriverRequest)
+{
+    const std::string trace = (folder_ / "trace.txt").string();
+    const Launch run = launch({"telquin-sim", "--trace", trace, "-all"}, catalog_, [] {
+        platform::Platform& p = platform::current();
+        std::vector<std::string> paths;
+        std::uint32_t error = 0;
+        platform::Handle handle = platform::kInvalidHandle;
+        if (!p.deviceInterfaces(SimPlatform::kDriverInterfaceClass, paths, error) || paths.empty() ||
+            !p.openDevice(paths[0], handle, error))
+            return 1;
+        const RequestLayout* msrRead = findRequest(code::kMsrRead);
+        std::vector<std::uint8_t> in(msrRead->inSize, 0), out(msrRead->outSize, 0);
+        const std::uint32_t msr = 0xC0010064;
+        std::memcpy(in.data(), &msr, sizeof msr);
+        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize, out.data(), msrRead->outSize);
+        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize - 1, out.data(), msrRead->outSize);
+        p.closeHandle(handle);
+        return 0;
+    });
+    ASSERT_EQ(run.code, 0);
+
+    std::ifstream file(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("1 cpu=0 code=open in=- out=- ok=1", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("2 cpu=0 code=0xFFF02804 in=640001c0", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" ok=1 "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(" ok=0 "), std::string::npos) << "a short buffer is refused: " << lines[2];
+    EXPECT_EQ(lines[3].rfind("4 cpu=0 code=close", 0), 0u) << lines[3];
+}
+
+}  // namespace
+}  // namespace sim

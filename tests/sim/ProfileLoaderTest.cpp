@@ -1,0 +1,194 @@
+#include "sim/ProfileLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "sim/testing/FirmwareBytes.h"
+
+namespace sim {
+namespace {
+
+using testing::acpiTable;
+using testing::readLe;
+using testing::readText;
+
+class ProfileLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("telquin-profile-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        const auto ssdt = acpiTable("SSDT", {0x08, '_', 'P', 'S', 'S'});
+        write("cpu.aml", std::string(ssdt.begin(), ssdt.end()));
+        write("blob.bin", "\x01\x02\x03");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path write(const std::string& name, const std::string& contents)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << contents;
+        return folder_ / name;
+    }
+
+    std::filesystem::path folder_;
+};
+
+// Every kind of field once, small enough to read at a glance.
+const char* const kProfile = R"({
+  "description": "two cores",
+  "processors": {
+    "reported": 2,
+    "defaults": {
+      "vendor": "AuthenticQVR",
+      "brand": "QVR Test Processor",
+      "cpuid": { "00000001": "00100F42-00040800-00802009-178BFBFF" },
+      "msr": { "C0010063": "0" },
+      "apic": { "0030": "80050010" }
+    },
+    "list": [
+      { "number": 0, "apicId": 0 },
+      { "number": 1, "apicId": 1, "msr": { "0xC0010063": "0x2" }, "comment": "runs in P2" }
+    ]
+  },
+  "pci": [ { "address": "00:18.3", "config": { "000": "12031022", "1E0": "800001A8" } } ],
+  "mmconfig": { "base": "E0000000" },
+  "io": { "0CD6": "5A" },
+  "memory": [ { "address": "000C0000", "hex": "55 AA" }, { "address": "00090000", "file": "blob.bin" } ],
+  "acpi": { "rsdp": "000F0010", "revision": 2, "base": "7FEE0000",
+            "tables": [ { "file": "cpu.aml" }, { "hex": "4D595442 24000000 01 00 000000000000 0000000000000000 00000000 00000000 00000000" } ],
+            "mcfg": "E0000000" },
+  "smbios": { "anchor": "000F0800", "table": "000E0000",
+              "structures": [ { "type": 0, "vendor": "Example BIOS Vendor", "version": "1.2A" },
+                              { "type": 1, "hex": "01080100 01020000", "strings": ["Maker", "Board"] } ] },
+  "driver": { "present": false }
+})";
+
+TEST_F(ProfileLoaderTest, LoadsEveryKindOfField)
+{
+    const Profile profile = ProfileLoader::loadFile(write("machine.json", kProfile));
+    const Machine& machine = profile.machine;
+
+    EXPECT_EQ(machine.description, "two cores");
+    ASSERT_EQ(machine.processors.size(), 2u);
+    EXPECT_EQ(machine.processors[0].msrs.at(0xC0010063), 0u);
+    EXPECT_EQ(machine.processors[1].msrs.at(0xC0010063), 2u);
+    EXPECT_EQ(machine.processors[1].cpuid.at(1)[1], 0x01040800u);
+    EXPECT_EQ(machine.processors[1].apic.at(0x30), 0x80050010u);
+    EXPECT_EQ(machine.processors[0].cpuid.at(0)[1], 0x68747541u);  // "Auth"
+    EXPECT_EQ(machine.reportedCount, 2u);
+    EXPECT_EQ(machine.affinityMask, 3u);
+    EXPECT_EQ(machine.pci.at({0, 0x18, 3})[0x1E3], 0x80);
+    EXPECT_EQ(machine.mmconfigBase, 0xE0000000u);
+    EXPECT_EQ(machine.ioPorts.at(0x0CD6), 0x5A);
+    EXPECT_EQ(readLe(machine.memory, 0xC0000, 2), 0xAA55u);
+    EXPECT_EQ(readLe(machine.memory, 0x90000, 3), 0x030201u);
+    EXPECT_FALSE(machine.driverPresent);
+
+    std::vector<std::string> signatures;
+    for (const auto& table : profile.firmware.acpiTables) signatures.push_back(table.signature);
+    EXPECT_EQ(signatures, (std::vector<std::string>{"RSD PTR ", "RSDT", "XSDT", "FACP", "FACS", "DSDT", "SSDT", "MYTB", "MCFG"}));
+    EXPECT_EQ(readText(machine.memory, profile.firmware.acpiTables[6].address + 36, 5), std::string("\x08_PSS"));
+    EXPECT_EQ(profile.firmware.smbiosEntryPoint, 0xF0800u);
+    EXPECT_EQ(profile.firmware.smbiosStructureCount, 3u);
+}
+
+struct BadProfile {
+    const char* problem;
+    std::string from;  // replaced in kProfile ...
+    std::string to;    // ... by this
+    const char* field;
+};
+
+TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
+{
+    const BadProfile cases[] = {
+        {"processor number as a string", R"("number": 1,)", R"("number": "0x1",)", "processors.list[1].number"},
+        {"processor number with a fraction", R"("number": 1,)", R"("number": 1.5,)", "processors.list[1].number"},
+        {"processor number out of range", R"("number": 1,)", R"("number": 64,)", "processors.list[1].number"},
+        {"processor listed twice", R"("number": 1,)", R"("number": 0,)", "processors.list[1].number"},
+        {"odd configuration offset", R"("1E0")", R"("0E9")", "pci[0].config.0E9"},
+        {"configuration offset past FFC", R"("1E0")", R"("1000")", "pci[0].config.1000"},
+        {"table file missing", "cpu.aml", "missing.aml", "acpi.tables[0].file"},
+        {"memory file missing", "blob.bin", "nothing.bin", "memory[1].file"},
+        {"malformed JSON", R"("reported": 2,)", R"("reported": 2,,)", "line 4, column"},
+        {"bad hexadecimal value", R"("0x2")", R"("0xG2")", "processors.list[1].msr.0xC0010063"},
+        {"MSR value too wide", R"("0x2")", R"("10000000000000000")", "processors.list[1].msr.0xC0010063"},
+        {"three CPUID registers", "00100F42-00040800-00802009-178BFBFF", "00100F42-00040800-00802009",
+         "processors.defaults.cpuid.00000001"},
+        {"short vendor", "AuthenticQVR", "AuthenticQV", "processors.defaults.vendor"},
+        {"unknown field", R"("msr": { "C0010063")", R"("msrs": { "C0010063")", "processors.defaults.msrs"},
+        {"PCI address without function", "00:18.3", "00:18", "pci[0].address"},
+        {"PCI device out of range", "00:18.3", "00:20.3", "pci[0].address"},
+        {"hex bytes with an odd digit", R"("55 AA")", R"("55 A")", "memory[0].hex"},
+        {"memory without contents", R"("hex": "55 AA")", R"("size": "2")", "memory[0].size"},
+        {"affinity of an unlisted processor", R"("reported": 2,)", R"("reported": 2, "affinity": "7",)",
+         "processors.affinity"},
+        {"ACPI revision 1", R"("revision": 2)", R"("revision": 1)", "acpi.revision"},
+        {"SMBIOS structure type mismatch", R"("type": 1)", R"("type": 2)", "smbios.structures[1].hex"},
+        {"SMBIOS dump and structures", R"("table": "000E0000",)", R"("table": "000E0000", "dump": "blob.bin",)", "smbios"},
+        {"driver presence as a string", R"("present": false)", R"("present": "no")", "driver.present"},
+        {"no processors", R"("processors": {)", R"("cpus": {)", "cpus"},
+    };
+    for (const BadProfile& bad : cases) {
+        std::string text = kProfile;
+        const auto at = text.find(bad.from);
+        ASSERT_NE(at, std::string::npos) << bad.problem;
+        text.replace(at, bad.from.size(), bad.to);
+        const auto file = write("bad.json", text);
+        try {
+            ProfileLoader::loadFile(file);
+            ADD_FAILURE() << "accepted: " << bad.problem;
+        } catch (const ProfileError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(file.string() + ": " + bad.field, 0), 0u) << bad.problem << ": " << message;
+        }
+    }
+}
+
+TEST_F(ProfileLoaderTest, RefusesAMissingProfileFile)
+{
+    try {
+        ProfileLoader::loadFile(folder_ / "absent.json");
+        FAIL() << "loaded a file that does not exist";
+    } catch (const ProfileError& error) {
+        EXPECT_NE(std::string(error.what()).find("absent.json"), std::string::npos);
+    }
+}
+
+// Hostile input: every prefix of a good profile, random byte changes and deep nesting either
+// load or are refused with ProfileError; nothing else escapes and nothing crashes.
+TEST_F(ProfileLoaderTest, DamagedProfilesAreRefusedCleanly)
+{
+    const FolderFiles files(folder_);
+    const std::string good = kProfile;
+    std::vector<std::string> inputs;
+    for (std::size_t length = 0; length < good.size(); length += 7) inputs.push_back(good.substr(0, length));
+    std::mt19937 random(2008);
+    for (int i = 0; i < 300; ++i) {
+        std::string damaged = good;
+        for (int j = 0; j < 3; ++j) damaged[random() % damaged.size()] = static_cast<char>(random() % 128);
+        inputs.push_back(damaged);
+    }
+    inputs.push_back(std::string(100000, '[') + std::string(100000, ']'));
+    inputs.push_back(R"({"processors": {"list": [{"number": 0, "apicId": 0, "cpuid": []}]}})");
+    inputs.push_back(R"({"processors": {"list": {"number": 0}}})");
+    inputs.push_back(R"([])");
+
+    int refused = 0;
+    for (const std::string& input : inputs) {
+        try {
+            ProfileLoader::load("fuzz.json", input, files);
+        } catch (const ProfileError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace sim

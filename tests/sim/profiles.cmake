@@ -1,0 +1,16 @@
+telquin_add_test(sim_profiles_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MachineBuilderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FirmwareBuilderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileLoaderTest.cpp
+  LIBS telquin_sim_profiles)
+
+telquin_add_test(sim_launcher_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LauncherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DefaultMachineTest.cpp
+  LIBS telquin_sim_launcher)
+add_dependencies(sim_launcher_tests telquin_machines)
+target_compile_definitions(sim_launcher_tests PRIVATE
+  TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
+  TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines")
