@@ -8,6 +8,8 @@
 #include "firmware/ACPITables.h"
 #include "hw/Memory_win.h"
 #include "hw/OnSimMachine.h"
+#include "platform/LittleEndian.h"
+#include "sim/DefaultMachine.h"
 #include "sim/FirmwareImage.h"
 #include "sim/MachineBuilder.h"
 
@@ -240,6 +242,27 @@ TEST(ACPITables, RootPointersInBothRegionsShareTheirTables)
     EXPECT_EQ(roots[1]->address(), 0xF0010u);
     EXPECT_EQ(tables.tables().size(), built.layout.acpiTables.size() + 1);
     EXPECT_EQ(tables.findTables("SSDT").size(), 1u);
+}
+
+TEST(ACPITables, DefaultMachineFirmware)
+{
+    const sim::Profile profile = sim::loadDefaultMachine();
+    test::OnSimMachine on(profile.machine);
+    Memory_win memory;
+    ACPITables tables(memory);
+
+    ASSERT_EQ(tables.tables().size(), profile.firmware.acpiTables.size());
+    for (const auto& placed : profile.firmware.acpiTables) {
+        const ACPITable* table = tables.findTable(placed.signature);
+        ASSERT_NE(table, nullptr) << placed.signature;
+        EXPECT_EQ(table->address(), placed.address) << placed.signature;
+        EXPECT_EQ(table->length(), placed.length) << placed.signature;
+    }
+    // The compiled DSDT and SSDT arrive whole: AML begins right after the header.
+    for (const char* aml : {"DSDT", "SSDT"}) EXPECT_GT(tables.findTable(aml)->length(), 36u) << aml;
+    const ACPITable* mcfg = tables.findTable("MCFG");
+    ASSERT_NE(mcfg, nullptr);
+    EXPECT_EQ(platform::loadLittle<std::uint64_t>(mcfg->data().data(), 44), 0xE0000000u);
 }
 
 TEST(ACPITables, NoRootPointerLeavesTheSetEmpty)
