@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "sim/Bytes.h"
+#include "hw/bits.h"
+#include "platform/LittleEndian.h"
 #include "sim/MachineCatalog.h"
 #include "sim/testing/FirmwareBytes.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using testing::readBytes;
 using testing::readLe;
+using hw::bits;
 
 constexpr std::uint32_t kFirstPStateMsr = 0xC0010064;
 
@@ -113,7 +115,7 @@ TEST(DefaultMachine, PStateSourcesAgree)
             EXPECT_EQ(x[4], 8u) << "XPSS control is a 64-bit buffer";
 
             // The northbridge copy of the same P-state.
-            const std::uint32_t reg = load<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
+            const std::uint32_t reg = platform::loadLittle<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
             EXPECT_EQ(bits(reg, 27, 27), 1u);
             EXPECT_EQ(bits(reg, 15, 0), bits(msr, 15, 0)) << "fid, did and vid of P" << k;
         }
