@@ -1,0 +1,93 @@
+#include "app/EntryPoint.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/FatalError.h"
+#include "app/FirstProcessor.h"
+#include "app/Headless.h"
+#include "app/QtSingleApplication.h"
+#include "app/Startup.h"
+#include "app/StartupChecks.h"
+#include "gui/AppEngine.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr char kApplicationId[] = "QVR Telquin Tool";
+constexpr char kSingleInstanceMessage[] = "SingleInstance";
+constexpr int kSingleInstanceTimeoutMs = 5000;
+constexpr char kWidgetStyle[] = "windowsxp";
+constexpr char kInternalErrorMessage[] = "Unable to initialize QVR Telquin due to an internal error.";
+constexpr int kFatalErrorExitCode = 1;
+constexpr char kNoDisplayMessage[] =
+    "QVR Telquin: the main window needs a display; none is set (DISPLAY, WAYLAND_DISPLAY) and no Qt "
+    "platform was chosen (QT_QPA_PLATFORM).\n";
+
+// The window face: the set-up's title plus one blank, shown until the last window closes.
+int runWindowFace(QtSingleApplication& app, AppEngine& window)
+{
+    window.setup();
+    window.setWindowTitle(window.windowTitle() + QObject::tr(" "));
+    window.show();
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+// The console face. The command-line utility is not there yet; a start that got this far
+// succeeded.
+int runConsoleFace(int /*argc*/, char* /*argv*/[])
+{
+    return 0;
+}
+
+}  // namespace
+
+int telquinMain(int argc, char* argv[])
+{
+    const bool windowFace = argc <= 1;
+
+    if (!hasDisplayOrChosenPlatform()) {
+        if (windowFace) {
+            std::fputs(kNoDisplayMessage, stderr);
+            return kFatalErrorExitCode;
+        }
+        chooseOffscreenPlatform();
+    }
+
+    // A console exists because the executable is a console program; the window face has no use for it.
+    if (argc == 1) platform::current().freeConsole();
+
+    auto app = std::make_unique<QtSingleApplication>(QString::fromLatin1(kApplicationId), argc, argv, true);
+    // Not every style exists everywhere; an unknown one leaves the default in place.
+    QApplication::setStyle(QString::fromLatin1(kWidgetStyle));
+
+    if (app->sendMessage(QString::fromLatin1(kSingleInstanceMessage), kSingleInstanceTimeoutMs)) return 0;
+    app->initialize(true);
+
+    auto window = std::make_unique<AppEngine>();
+    app->setActivationWindow(window.get());
+
+    int exitCode = 0;
+    try {
+        InitializeSystem();
+        if (const char* failure = failedStartupCheck(firstProcessor())) {
+            // The process ends right here; the hardware objects go with it.
+            ShowFatalError(failure, window.get(), QMessageBox::Critical);
+            return kUnsupportedProcessorExitCode;
+        }
+        exitCode = windowFace ? runWindowFace(*app, *window) : runConsoleFace(argc, argv);
+    } catch (const std::exception& error) {
+        ShowFatalError(error.what(), window.get(), QMessageBox::Critical);
+        exitCode = kFatalErrorExitCode;
+    } catch (...) {
+        ShowFatalError(kInternalErrorMessage, window.get(), QMessageBox::Critical);
+        exitCode = kFatalErrorExitCode;
+    }
+    ReleaseSystem();
+    return exitCode;
+}

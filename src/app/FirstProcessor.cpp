@@ -1,0 +1,40 @@
+#include "app/FirstProcessor.h"
+
+#include <bit>
+
+#include "hw/CPUID_win.h"
+#include "platform/Platform.h"
+
+namespace {
+
+CPU lowestProcessorOfProcess()
+{
+    const std::uint64_t mask = platform::current().processAffinityMask();
+    CPU cpu;
+    cpu.number = mask == 0 ? 0 : std::countr_zero(mask);
+    return cpu;
+}
+
+}  // namespace
+
+FirstProcessor::FirstProcessor()
+    : cpu_(lowestProcessorOfProcess()), cpuid_(std::make_unique<CPUID_win>(&cpu_)), features_(*cpuid_)
+{
+}
+
+FirstProcessor::~FirstProcessor() = default;
+
+bool FirstProcessor::isCPUIDSupported() const
+{
+    return cpuid_->isSupported();
+}
+
+bool FirstProcessor::isQVR() const
+{
+    return features_.isQVR();
+}
+
+CPUFeatures::Family FirstProcessor::getFamilyId() const
+{
+    return features_.getFamilyId();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "cpu/CPU.h"
+#include "cpu/CPUFeatures.h"
+
+class CPUID;
+
+// What start-up asks about the first processor: the lowest-numbered processor of the
+// process affinity mask, read through a CPUID accessor bound to it. It answers the start-up
+// checks until the information provider, which will take over this role, exists.
+class FirstProcessor {
+public:
+    FirstProcessor();
+    ~FirstProcessor();
+    FirstProcessor(const FirstProcessor&) = delete;
+    FirstProcessor& operator=(const FirstProcessor&) = delete;
+
+    bool isCPUIDSupported() const;
+    bool isQVR() const;
+    CPUFeatures::Family getFamilyId() const;
+
+private:
+    CPU cpu_;
+    std::unique_ptr<CPUID> cpuid_;
+    CPUFeatures features_;
+};

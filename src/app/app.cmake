@@ -1,0 +1,21 @@
+add_library(telquin_app
+  EntryPoint.cpp
+  FatalError.cpp
+  FirstProcessor.cpp
+  Headless.cpp
+  QtSingleApplication.cpp
+  QtSingleApplication.h
+  Startup.cpp
+)
+set_target_properties(telquin_app PROPERTIES AUTOMOC ON)
+target_include_directories(telquin_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(telquin_app PUBLIC
+  telquin_gui
+  telquin_cpu_features
+  telquin_hw_access
+  telquin_platform
+  Qt6::Widgets
+  Qt6::Network)
+
+add_executable(telquin main.cpp)
+target_link_libraries(telquin PRIVATE telquin_app)

@@ -1,0 +1,79 @@
+#include "app/QtSingleApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include "ToolProcess.h"
+
+namespace {
+
+// Runs the tool while this process's event loop keeps serving the running instance.
+ToolRun runServed(const ToolProcess& tool, const QStringList& arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    tool.start(process, arguments);
+    loop.exec();
+    ToolRun run;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        run.crashed = true;
+    }
+    run.crashed = run.crashed || process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// This test process is the running instance; the tool started next to it is the second one.
+TEST(SingleInstance, ASecondToolBringsTheRunningWindowToTheFrontAndLeavesQuietly)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    qputenv("TMPDIR", shared.path().toLocal8Bit());
+
+    int argc = 1;
+    char name[] = "single_instance_test";
+    char* argv[] = {name, nullptr};
+    QtSingleApplication app(QStringLiteral("QVR Telquin Tool"), argc, argv, true);
+    EXPECT_FALSE(app.sendMessage(QStringLiteral("anyone?"), 1000)) << "nobody runs yet";
+    app.initialize(true);
+
+    QWidget window;
+    app.setActivationWindow(&window);
+    QStringList received;
+    QObject::connect(&app, &QtSingleApplication::messageReceived, [&](const QString& m) { received << m; });
+
+    const ToolProcess tool(shared.path());
+    for (const QStringList& toolArguments : {QStringList{}, QStringList{QStringLiteral("-all")}}) {
+        SCOPED_TRACE(qPrintable(toolArguments.join(QLatin1Char(' '))));
+        window.showMinimized();
+        ASSERT_TRUE(window.windowState() & Qt::WindowMinimized);
+
+        const ToolRun second = runServed(tool, QStringList{QStringLiteral("--")} << toolArguments);
+        EXPECT_FALSE(second.crashed);
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_EQ(second.out, QByteArray());
+        EXPECT_EQ(second.err, QByteArray());
+        EXPECT_FALSE(window.windowState() & Qt::WindowMinimized) << "the running window came to the front";
+    }
+    EXPECT_EQ(received, QStringList({QStringLiteral("SingleInstance"), QStringLiteral("SingleInstance")}));
+
+    // A tool with a temporary directory of its own does not meet this instance.
+    window.showMinimized();
+    const ToolRun elsewhere = runServed(ToolProcess(), {QStringLiteral("--"), QStringLiteral("-all")});
+    EXPECT_EQ(elsewhere.exitCode, 0);
+    EXPECT_EQ(received.size(), 2);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+
+#include "ToolProcess.h"
+
+namespace {
+
+// Shipped machines the start-up is run on.
+const QString kOtherVendorMachine = QStringLiteral(TELQUIN_OTHER_VENDOR_MACHINE);
+const QString kFamily13hMachine = QStringLiteral(TELQUIN_FAMILY13H_MACHINE);
+const QString kNoDriverMachine = QStringLiteral(TELQUIN_NO_DRIVER_MACHINE);
+
+constexpr int kCheckFailedExitCode = 255;  // -1 as the shell sees it
+
+QStringList onMachine(const QString& machine, const QStringList& toolArguments)
+{
+    QStringList arguments;
+    if (!machine.isEmpty()) arguments << QStringLiteral("--machine") << machine;
+    return arguments << QStringLiteral("--") << toolArguments;
+}
+
+TEST(Startup, FatalStartsEndWithTheirMessageAndExitCodeInEitherFace)
+{
+    struct Case {
+        QString machine;
+        QStringList toolArguments;
+        QByteArray err;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {kOtherVendorMachine, {QStringLiteral("-all")}, "Non QVR processor detected. Exiting QVR Telquin.\n",
+         kCheckFailedExitCode},
+        {kOtherVendorMachine, {}, "Non QVR processor detected. Exiting QVR Telquin.\n", kCheckFailedExitCode},
+        {kFamily13hMachine, {QStringLiteral("-all")},
+         "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n", kCheckFailedExitCode},
+        {kFamily13hMachine, {}, "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n",
+         kCheckFailedExitCode},
+        {kNoDriverMachine, {QStringLiteral("-all")}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
+        {kNoDriverMachine, {}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.machine + QLatin1Char(' ') + c.toolArguments.join(QLatin1Char(' '))));
+        const ToolRun run = ToolProcess().run(onMachine(c.machine, c.toolArguments));
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, QByteArray());
+    }
+}
+
+TEST(Startup, TheDefaultMachinePassesTheChecks)
+{
+    const ToolRun run = ToolProcess().run(onMachine({}, {QStringLiteral("-all")}));
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QByteArray());
+}
+
+TEST(Startup, WithoutADisplayTheConsoleFaceRunsOffscreenAndTheWindowFaceRefuses)
+{
+    ToolProcess tool;
+    tool.environment().remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    const ToolRun console = tool.run(onMachine(kOtherVendorMachine, {QStringLiteral("-all")}));
+    EXPECT_EQ(console.exitCode, kCheckFailedExitCode);
+    EXPECT_EQ(console.err, QByteArray("Non QVR processor detected. Exiting QVR Telquin.\n"));
+
+    const ToolRun window = tool.run(onMachine({}, {}));
+    EXPECT_FALSE(window.crashed);
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_TRUE(window.err.contains("display")) << window.err.constData();
+}
+
+// True once something in dir is a socket: the running instance's rendezvous.
+bool waitForRendezvous(const QString& dir, QProcess& runner)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && runner.state() != QProcess::NotRunning) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.toStdString()))
+            if (entry.is_socket()) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(Startup, ASecondInstanceInEitherFaceLeavesQuietlyWhileTheFirstKeepsRunning)
+{
+    ToolProcess first;
+    QProcess running;
+    first.start(running, onMachine({}, {}));
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(waitForRendezvous(first.tmpDir(), running))
+        << running.readAllStandardError().constData();
+
+    for (const QStringList& toolArguments : {QStringList{}, QStringList{QStringLiteral("-all")}}) {
+        SCOPED_TRACE(qPrintable(toolArguments.join(QLatin1Char(' '))));
+        const ToolRun second = ToolProcess(first.tmpDir()).run(onMachine({}, toolArguments));
+        EXPECT_FALSE(second.crashed);
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_EQ(second.out, QByteArray());
+        EXPECT_EQ(second.err, QByteArray());
+    }
+    EXPECT_FALSE(running.waitForFinished(200)) << "the first instance keeps running";
+
+    running.kill();
+    running.waitForFinished();
+}
+
+}  // namespace
