@@ -107,7 +107,7 @@ void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std
             << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
     }
     if (machine.mmconfigBase) out << "Memory-mapped configuration space: " << hex(*machine.mmconfigBase, 8) << "\n";
-    out << "ACPI tables: " << (firmware.acpiTables.empty() ? "none" : "") << "\n";
+    out << "ACPI tables:" << (firmware.acpiTables.empty() ? " none" : "") << "\n";
     for (const PlacedTable& table : firmware.acpiTables)
         out << "  " << table.signature << (table.signature.size() < 8 ? std::string(8 - table.signature.size(), ' ') : "")
             << " at " << hex(table.address, 8) << ", " << table.length << " bytes\n";

@@ -143,7 +143,7 @@ SmbiosStructure SmbiosStructure::biosInformation(const std::optional<std::string
     image::put16(f, kBiosSegment, 0xE000);
     f[kBiosRomSize] = 0x0F;  // 1 MiB
     image::put64(f, kBiosCharacteristics, kBiosCharacteristicsValue);
-    f[kBiosExtension1] = 0x33;  // ACPI, USB legacy, BIOS boot specification
+    f[kBiosExtension1] = 0x33;  // ACPI, USB legacy, selectable boot order
     f[kBiosExtension2] = 0x05;
     f[kBiosMajorRelease] = 1;
     f[kBiosMinorRelease] = 2;

@@ -144,9 +144,9 @@ TEST(ShippedMachines, EveryShippedProfileLoads)
     ASSERT_TRUE(machines.contains("family-13h"));
     ASSERT_TRUE(machines.contains("no-driver"));
 
-    const auto& intel = machines["other-vendor"].processors.at(0).cpuid;
-    EXPECT_EQ(intel.at(0)[1], 0x756E6547u);  // "Genu"
-    EXPECT_EQ(bits(intel.at(1)[0], 11, 8) + bits(intel.at(1)[0], 27, 20), 6u);
+    const auto& otherVendor = machines["other-vendor"].processors.at(0).cpuid;
+    EXPECT_EQ(otherVendor.at(0)[1], 0x756E6547u);  // "Genu"
+    EXPECT_EQ(bits(otherVendor.at(1)[0], 11, 8) + bits(otherVendor.at(1)[0], 27, 20), 6u);
     const auto& unclassified = machines["family-13h"].processors.at(0).cpuid;
     EXPECT_EQ(bits(unclassified.at(1)[0], 11, 8) + bits(unclassified.at(1)[0], 27, 20), 0x13u);
     EXPECT_FALSE(machines["no-driver"].driverPresent);
