@@ -95,6 +95,7 @@ TEST(Startup, ASecondInstanceInEitherFaceLeavesQuietlyWhileTheFirstKeepsRunning)
     ToolProcess first;
     QProcess running;
     first.start(running, onMachine({}, {}));
+    ASSERT_TRUE(running.waitForStarted());
     ASSERT_TRUE(waitForRendezvous(first.tmpDir(), running))
         << running.readAllStandardError().constData();
 
@@ -106,7 +107,7 @@ TEST(Startup, ASecondInstanceInEitherFaceLeavesQuietlyWhileTheFirstKeepsRunning)
         EXPECT_EQ(second.out, QByteArray());
         EXPECT_EQ(second.err, QByteArray());
     }
-    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_FALSE(running.waitForFinished(200)) << "the first instance keeps running";
 
     running.kill();
     running.waitForFinished();

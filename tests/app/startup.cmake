@@ -7,7 +7,7 @@ if(TARGET telquin-sim)
   set(tool_definitions
     TELQUIN_SIM_EXECUTABLE="$<TARGET_FILE:telquin-sim>"
     TELQUIN_OTHER_VENDOR_MACHINE="other-vendor"
-    TELQUIN_FAMILY13H_MACHINE="family13h"
+    TELQUIN_FAMILY13H_MACHINE="family-13h"
     TELQUIN_NO_DRIVER_MACHINE="no-driver")
 
   telquin_add_test(app_startup_process_test
