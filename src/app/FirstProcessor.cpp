@@ -18,15 +18,20 @@ CPU lowestProcessorOfProcess()
 }  // namespace
 
 FirstProcessor::FirstProcessor()
-    : cpu_(lowestProcessorOfProcess()), cpuid_(std::make_unique<CPUID_win>(&cpu_)), features_(*cpuid_)
+    : cpu_(lowestProcessorOfProcess()),
+      ownCpuid_(std::make_unique<CPUID_win>(&cpu_)),
+      cpuid_(*ownCpuid_),
+      features_(cpuid_)
 {
 }
+
+FirstProcessor::FirstProcessor(CPUID& cpuid) : cpuid_(cpuid), features_(cpuid_) {}
 
 FirstProcessor::~FirstProcessor() = default;
 
 bool FirstProcessor::isCPUIDSupported() const
 {
-    return cpuid_->isSupported();
+    return cpuid_.isSupported();
 }
 
 bool FirstProcessor::isQVR() const

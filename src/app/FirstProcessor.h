@@ -7,12 +7,15 @@
 
 class CPUID;
 
-// What start-up asks about the first processor: the lowest-numbered processor of the
-// process affinity mask, read through a CPUID accessor bound to it. It answers the start-up
-// checks until the information provider, which will take over this role, exists.
+// What start-up asks about the first processor, read through a CPUID accessor bound to it.
+// It answers the start-up checks until the information provider, which will take over this
+// role, exists.
 class FirstProcessor {
 public:
+    // The lowest-numbered processor of the process affinity mask, through an accessor of its own.
     FirstProcessor();
+    // The processor a borrowed accessor (the hub's, of the topology's first CPU) is bound to.
+    explicit FirstProcessor(CPUID& cpuid);
     ~FirstProcessor();
     FirstProcessor(const FirstProcessor&) = delete;
     FirstProcessor& operator=(const FirstProcessor&) = delete;
@@ -23,6 +26,7 @@ public:
 
 private:
     CPU cpu_;
-    std::unique_ptr<CPUID> cpuid_;
+    std::unique_ptr<CPUID> ownCpuid_;
+    CPUID& cpuid_;
     CPUFeatures features_;
 };

@@ -13,6 +13,8 @@ target_link_libraries(telquin_app PUBLIC
   telquin_gui
   telquin_cpu_features
   telquin_hw_access
+  telquin_system_accessor
+  telquin_topology
   telquin_platform
   Qt6::Widgets
   Qt6::Network)
