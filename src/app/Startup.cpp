@@ -34,6 +34,9 @@ SystemObjects& objects()
 
 void InitializeSystem()
 {
+    // A start that ended on a failed check leaves its objects behind; the first-processor
+    // answers borrow the hub's accessor, so they go before the hub is replaced.
+    ReleaseSystem();
     SystemObjects& o = objects();
     o.topology = std::make_unique<CPUTopologyQVR>();
     if (!o.topology->isValid()) throw std::runtime_error(kTopologyFailedMessage);

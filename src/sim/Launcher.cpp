@@ -13,6 +13,7 @@
 namespace sim {
 
 namespace {
+using hw::bits;
 
 using hw::bits;
 

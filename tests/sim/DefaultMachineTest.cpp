@@ -16,6 +16,7 @@ using hw::bits;
 
 using testing::readBytes;
 using testing::readLe;
+using hw::bits;
 
 constexpr std::uint32_t kFirstPStateMsr = 0xC0010064;
 
