@@ -15,8 +15,6 @@ namespace sim {
 namespace {
 using hw::bits;
 
-using hw::bits;
-
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
     "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--list-machines] [--describe] [--] [tool arguments]";

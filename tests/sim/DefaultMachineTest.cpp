@@ -12,8 +12,6 @@
 namespace sim {
 namespace {
 
-using hw::bits;
-
 using testing::readBytes;
 using testing::readLe;
 using hw::bits;
