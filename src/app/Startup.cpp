@@ -5,6 +5,7 @@
 
 #include "app/FirstProcessor.h"
 #include "cpu/CPUTopology.h"
+#include "hw/PCI_gen.h"
 #include "hw/PCI_win.h"
 #include "hw/system_accessor.h"
 
@@ -19,6 +20,7 @@ struct SystemObjects {
     std::unique_ptr<SystemAccessor> hub;
     std::unique_ptr<CPUTopology> topology;
     std::unique_ptr<PCI> rawPci;
+    std::unique_ptr<PCI> pciStrategy;
     std::unique_ptr<FirstProcessor> firstProcessor;
 };
 
@@ -48,6 +50,9 @@ void InitializeSystem()
     o.hub->createMSRAccessors();
 
     o.rawPci = std::make_unique<PCI_win>();
+
+    o.pciStrategy = std::make_unique<PCI_gen>(*o.hub, o.rawPci.get());
+    o.hub->setPCI(o.pciStrategy.get());
 }
 
 void ReleaseSystem()
@@ -55,6 +60,7 @@ void ReleaseSystem()
     SystemObjects& o = objects();
     o.hub.reset();
     o.rawPci.reset();
+    o.pciStrategy.reset();
     o.topology.reset();
     o.firstProcessor.reset();
 }

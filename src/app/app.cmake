@@ -14,6 +14,7 @@ target_link_libraries(telquin_app PUBLIC
   telquin_cpu_features
   telquin_hw_access
   telquin_system_accessor
+  telquin_pci
   telquin_topology
   telquin_platform
   Qt6::Widgets
