@@ -1,6 +1,7 @@
 #include "app/QtSingleApplication.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -40,19 +41,23 @@ QString QtSingleApplication::id() const
 
 bool QtSingleApplication::sendMessage(const QString& message, int timeout)
 {
+    // The timeout bounds the whole delivery, not each of its steps.
+    const QDeadlineTimer deadline(timeout);
+    const auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
+
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeout)) return false;
+    if (!socket.waitForConnected(remaining())) return false;
 
     QByteArray frame;
     QDataStream out(&frame, QIODevice::WriteOnly);
     out << message;
     socket.write(frame);
-    if (!socket.waitForBytesWritten(timeout)) return false;
+    if (!socket.waitForBytesWritten(remaining())) return false;
 
     // Wait for the confirmation; a socket that closes without it did not take the message.
     while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeout)) return false;
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remaining())) return false;
     }
     char reply = 0;
     return socket.read(&reply, 1) == 1 && reply == kAcknowledge;

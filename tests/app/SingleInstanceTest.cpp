@@ -74,6 +74,10 @@ TEST(SingleInstance, ASecondToolBringsTheRunningWindowToTheFrontAndLeavesQuietly
     EXPECT_EQ(elsewhere.exitCode, 0);
     EXPECT_EQ(received.size(), 2);
     EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+
+    // A running instance that never gets to its event loop has not received the message,
+    // however far the bytes travelled.
+    EXPECT_FALSE(app.sendMessage(QStringLiteral("unheard"), 300));
 }
 
 }  // namespace
