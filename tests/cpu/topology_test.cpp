@@ -107,13 +107,6 @@ struct TopologyCase {
     bool valid;
 };
 
-std::vector<std::pair<int, int>> identity(int count)
-{
-    std::vector<std::pair<int, int>> processors;
-    for (int i = 0; i < count; ++i) processors.emplace_back(i, i);
-    return processors;
-}
-
 constexpr std::uint32_t kMultiNode = 1u << 29;
 constexpr std::uint32_t internalNode(std::uint32_t n) { return n << 30; }
 
