@@ -50,3 +50,11 @@ inline constexpr std::uint32_t kFamily10h = 0x00100F42;
 inline constexpr std::uint32_t kFamily11h = 0x00200F31;
 inline constexpr std::uint32_t kFamily12h = 0x00300F10;
 inline constexpr std::uint32_t kFamily13h = 0x00400F00;
+
+// Processors 0 to count - 1, each with its number as APIC ID.
+inline std::vector<std::pair<int, int>> identity(int count)
+{
+    std::vector<std::pair<int, int>> processors;
+    for (int i = 0; i < count; ++i) processors.emplace_back(i, i);
+    return processors;
+}

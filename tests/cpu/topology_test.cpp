@@ -9,6 +9,7 @@
 
 #include "cpu/CPUTopology.h"
 #include "cpu/TopologyMachine.h"
+#include "platform/LittleEndian.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"
 
@@ -106,13 +107,6 @@ struct TopologyCase {
     bool valid;
 };
 
-std::vector<std::pair<int, int>> identity(int count)
-{
-    std::vector<std::pair<int, int>> processors;
-    for (int i = 0; i < count; ++i) processors.emplace_back(i, i);
-    return processors;
-}
-
 constexpr std::uint32_t kMultiNode = 1u << 29;
 constexpr std::uint32_t internalNode(std::uint32_t n) { return n << 30; }
 
@@ -182,6 +176,19 @@ std::vector<TopologyCase> topologyCases()
         for (int i = 0; i < 12; ++i) multiNode.cpus.push_back({i, i, i % 6, i < 6 ? 1 : 0});
         cases.push_back(multiNode);
     }
+
+    // Two multi-node packages of four cores. The second package (P = 1) takes its D from the
+    // northbridge at 18h + 2 (D = 0 there, unlike 18h + 1) and pairs nodes 2 and 3.
+    cases.push_back({"Family10hTwoMultiNodePackages",
+                     {.signature = kFamily10h, .addressSizesEcx = 0x2003, .processors = identity(8),
+                      .lowCoreBits = true, .wideApicIds = true,
+                      .capabilities = {{0, kMultiNode}, {1, kMultiNode | internalNode(1)},
+                                       {2, kMultiNode}, {3, kMultiNode | internalNode(1)}}},
+                     {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 0, 1}, {3, 3, 1, 1},
+                      {4, 4, 0, 2}, {5, 5, 1, 2}, {6, 6, 0, 3}, {7, 7, 1, 3}},
+                     {{0, 0, 0, {0, 1}}, {1, 1, 0, {2, 3}}, {2, 0, 1, {4, 5}}, {3, 1, 1, {6, 7}}},
+                     {{0, {0, 1}}, {1, {2, 3}}},
+                     true});
 
     // One core: NC / 2 is zero. The core stays 0 and, being "at least zero", flips D.
     cases.push_back({"Family10hMultiNodeReportingOneCore",
@@ -257,6 +264,22 @@ TEST_P(TopologyDiscovery, BuildsTheTree)
 
 INSTANTIATE_TEST_SUITE_P(Machines, TopologyDiscovery, testing::ValuesIn(topologyCases()),
                          [](const auto& info) { return info.param.name; });
+
+// APIC IDs are 8 bits wide only when F3x68 bits 18 and 17 are both set. With 4-bit IDs,
+// S = 2 and L clear, APIC ID 4 is core 1 of node 0; with 8-bit IDs it would be core 0 of node 4.
+TEST(TopologyDiscovery, OneApicWidthBitLeavesFourBitIds)
+{
+    for (std::uint32_t control : {std::uint32_t{1} << 17, std::uint32_t{1} << 18}) {
+        TopologyMachine description{.signature = kFamily10h, .addressSizesEcx = 0x2001,
+                                    .processors = {{0, 0}, {1, 4}}, .lowCoreBits = false};
+        sim::Machine machine = description.build();
+        platform::storeLittle(machine.pci.at({0, 0x18, 3}).data(), 0x68, control);
+        Simulated simulated(machine);
+        CPUTopologyQVR topology;
+        EXPECT_THAT(cpuRows(topology), testing::ElementsAre(CpuRow{0, 0, 0, 0}, CpuRow{1, 4, 1, 0}))
+            << std::hex << control;
+    }
+}
 
 TEST(TopologyDiscovery, AbsentDriverFailsTheFamiliesThatNeedIt)
 {

@@ -53,13 +53,6 @@ private:
     platform::Platform* previous = nullptr;
 };
 
-std::vector<std::pair<int, int>> identity(int count)
-{
-    std::vector<std::pair<int, int>> processors;
-    for (int i = 0; i < count; ++i) processors.emplace_back(i, i);
-    return processors;
-}
-
 sim::Machine family11h(int cores)
 {
     TopologyMachine machine{.signature = kFamily11h,
