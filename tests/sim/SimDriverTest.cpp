@@ -182,9 +182,14 @@ TEST(SimDriverMemory, BlocksOf256BytesReportTheLengthMoved)
     for (int i = 0; i < 56; ++i) EXPECT_EQ(read.bytes[12 + i], 200 + i);
     for (int i = 56; i < 88; ++i) EXPECT_EQ(read.bytes[12 + i], 0) << "bytes nobody placed read as zero";
 
-    Buffer tooLong(268);
-    tooLong.put<std::uint64_t>(0, 0x1000).put<std::uint16_t>(8, 257);
-    EXPECT_FALSE(s.send(kMemRead, tooLong).ok);
+    // Nothing moved is never a success: a caller advancing by the length field would loop.
+    for (std::uint16_t bad : {0, 257}) {
+        for (std::uint32_t code : {kMemRead, kMemWrite}) {
+            Buffer b(268);
+            b.put<std::uint64_t>(0, 0x1000).put<std::uint16_t>(8, bad);
+            EXPECT_FALSE(s.send(code, b).ok) << "length " << bad;
+        }
+    }
 }
 
 TEST(SimDriverMemory, BlockInsideTheMmconfigWindowReachesConfigurationSpace)
