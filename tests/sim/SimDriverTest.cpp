@@ -287,6 +287,17 @@ TEST(SimDriverConfig, WritesAreStoredAndBadRequestsCarryAStatus)
     ASSERT_TRUE(s.send(kExtRead, r2).ok);
     EXPECT_EQ(r2.get<std::uint32_t>(8), 0xCAFE0000u);
 
+    // The remaining widths: a whole dword by the legacy request, one byte in extended space.
+    Buffer w4 = configRequest(simtest::kNorthbridge, 4, 0x48, 0x01020304);
+    ASSERT_TRUE(s.send(kCfgWrite, w4).ok);
+    Buffer w1ext = extRequest(simtest::kNorthbridge, 1, 0x2FD, 0x11);
+    ASSERT_TRUE(s.send(kExtWrite, w1ext).ok);
+    const auto& space = s.platform.machine().pci.at(simtest::kNorthbridge);
+    EXPECT_EQ(std::vector<std::uint8_t>(space.begin() + 0x48, space.begin() + 0x4C),
+              (std::vector<std::uint8_t>{0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(std::vector<std::uint8_t>(space.begin() + 0x2FC, space.begin() + 0x300),
+              (std::vector<std::uint8_t>{0x00, 0x11, 0xFE, 0xCA}));
+
     Buffer absent = configRequest({0, 3, 0}, 4, 0, 1);
     EXPECT_TRUE(s.send(kCfgWrite, absent).ok);
     EXPECT_EQ(s.platform.machine().pci.count({0, 3, 0}), 0u);
