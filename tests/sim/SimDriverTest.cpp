@@ -182,7 +182,8 @@ TEST(SimDriverMemory, BlocksOf256BytesReportTheLengthMoved)
     for (int i = 0; i < 56; ++i) EXPECT_EQ(read.bytes[12 + i], 200 + i);
     for (int i = 56; i < 88; ++i) EXPECT_EQ(read.bytes[12 + i], 0) << "bytes nobody placed read as zero";
 
-    // Nothing moved is never a success: a caller advancing by the length field would loop.
+    // Zero bytes or more than the block holds fail: a success that moved nothing would leave a
+    // caller advancing by the length field looping.
     for (std::uint16_t bad : {0, 257}) {
         for (std::uint32_t code : {kMemRead, kMemWrite}) {
             Buffer b(268);
