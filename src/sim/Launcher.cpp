@@ -1,5 +1,6 @@
 #include "sim/Launcher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -129,7 +130,15 @@ int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const Machin
     if (!options) return kUsageError;
 
     if (options->listMachines) {
-        for (const auto& entry : catalog.list()) out << entry.name << "  " << entry.description << "\n";
+        const auto entries = catalog.list();
+        std::size_t width = 0;
+        for (const auto& entry : entries) width = std::max(width, entry.name.size());
+        for (const auto& entry : entries) {
+            out << entry.name;
+            if (!entry.description.empty())
+                out << std::string(width - entry.name.size() + 2, ' ') << entry.description;
+            out << "\n";
+        }
         return 0;
     }
 

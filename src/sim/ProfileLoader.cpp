@@ -34,8 +34,10 @@ public:
     [[noreturn]] void fail(const std::string& problem) const { throw FieldError{path_, problem}; }
 
     bool has(const char* key) const { return value_.contains(key); }
+    // A missing key is the profile's fault, reported like any other bad field.
     Field operator[](const std::string& key) const
     {
+        if (!value_.is_object() || !value_.contains(key)) fail("\"" + key + "\" is missing");
         return {value_.at(key), path_.empty() ? key : path_ + "." + key};
     }
     Field operator[](std::size_t index) const { return {value_.at(index), path_ + "[" + std::to_string(index) + "]"}; }

@@ -231,7 +231,7 @@ SimDriver::Reply SimDriver::memoryBlock(bool write, std::uint8_t* buffer)
     const auto length = loadLittle<std::uint16_t>(buffer, kBlockLength);
     // Refused outright: a request that went through with nothing moved would leave a
     // caller that advances by the length field stuck.
-    if (length > kBlockCapacity || address > std::numeric_limits<std::uint64_t>::max() - length)
+    if (length == 0 || length > kBlockCapacity || address > std::numeric_limits<std::uint64_t>::max() - length)
         return {false, kErrorInvalid};
     if (write)
         space_.write(address, buffer + kBlockData, length);

@@ -118,6 +118,11 @@ TEST(DefaultMachine, PStateSourcesAgree)
             const std::uint32_t reg = platform::loadLittle<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
             EXPECT_EQ(bits(reg, 27, 27), 1u);
             EXPECT_EQ(bits(reg, 15, 0), bits(msr, 15, 0)) << "fid, did and vid of P" << k;
+            EXPECT_EQ(bits(reg, 16, 16), bits(msr, 22, 22)) << "northbridge divisor of P" << k;
+            const std::uint32_t nbVids = platform::loadLittle<std::uint32_t>(f4.data(), 0x1F4);
+            EXPECT_EQ(bits(reg, 16, 16) ? bits(nbVids, 13, 7) : bits(nbVids, 6, 0), bits(msr, 31, 25))
+                << "northbridge voltage of P" << k;
+            EXPECT_EQ(bits(reg, 26, 17), bits(msr, 41, 32)) << "current divisor and value of P" << k;
         }
         EXPECT_FALSE(bits(cpu.msrs.at(kFirstPStateMsr + 4), 63, 63)) << "P4 is unused";
         const std::uint64_t status = cpu.msrs.at(0xC0010071);

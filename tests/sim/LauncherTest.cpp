@@ -140,9 +140,10 @@ TEST_F(LauncherTest, ListsTheDefaultAndTheShippedMachines)
     const Launch run = launch({"telquin-sim", "--list-machines"}, catalog);
     EXPECT_EQ(run.code, 0);
     EXPECT_FALSE(run.toolCalled);
+    // Descriptions line up in one column after the longest name.
     EXPECT_EQ(run.out.rfind("default  one socket, one node, four cores of family 10h", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\ntwo  two plain cores\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nodd  \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ntwo      two plain cores\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nodd\n"), std::string::npos) << "no description, no trailing blanks\n" << run.out;
     EXPECT_EQ(launch({"telquin-sim", "--machine", "two"}, catalog).processorsSeen, 2u);
 }
 

@@ -133,6 +133,8 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
         {"SMBIOS dump and structures", R"("table": "000E0000",)", R"("table": "000E0000", "dump": "blob.bin",)", "smbios"},
         {"driver presence as a string", R"("present": false)", R"("present": "no")", "driver.present"},
         {"no processors", R"("processors": {)", R"("cpus": {)", "cpus"},
+        {"mmconfig without its base", R"({ "base": "E0000000" })", "{}", "mmconfig"},
+        {"driver without its presence", R"("present": false)", "", "driver"},
     };
     for (const BadProfile& bad : cases) {
         std::string text = kProfile;

@@ -182,9 +182,15 @@ TEST(SimDriverMemory, BlocksOf256BytesReportTheLengthMoved)
     for (int i = 0; i < 56; ++i) EXPECT_EQ(read.bytes[12 + i], 200 + i);
     for (int i = 56; i < 88; ++i) EXPECT_EQ(read.bytes[12 + i], 0) << "bytes nobody placed read as zero";
 
-    Buffer tooLong(268);
-    tooLong.put<std::uint64_t>(0, 0x1000).put<std::uint16_t>(8, 257);
-    EXPECT_FALSE(s.send(kMemRead, tooLong).ok);
+    // Zero bytes or more than the block holds fail: a success that moved nothing would leave a
+    // caller advancing by the length field looping.
+    for (std::uint16_t bad : {0, 257}) {
+        for (std::uint32_t code : {kMemRead, kMemWrite}) {
+            Buffer b(268);
+            b.put<std::uint64_t>(0, 0x1000).put<std::uint16_t>(8, bad);
+            EXPECT_FALSE(s.send(code, b).ok) << "length " << bad;
+        }
+    }
 }
 
 TEST(SimDriverMemory, BlockInsideTheMmconfigWindowReachesConfigurationSpace)
@@ -281,6 +287,17 @@ TEST(SimDriverConfig, WritesAreStoredAndBadRequestsCarryAStatus)
     Buffer r2 = extRequest(simtest::kNorthbridge, 4, 0x2FC);
     ASSERT_TRUE(s.send(kExtRead, r2).ok);
     EXPECT_EQ(r2.get<std::uint32_t>(8), 0xCAFE0000u);
+
+    // The remaining widths: a whole dword by the legacy request, one byte in extended space.
+    Buffer w4 = configRequest(simtest::kNorthbridge, 4, 0x48, 0x01020304);
+    ASSERT_TRUE(s.send(kCfgWrite, w4).ok);
+    Buffer w1ext = extRequest(simtest::kNorthbridge, 1, 0x2FD, 0x11);
+    ASSERT_TRUE(s.send(kExtWrite, w1ext).ok);
+    const auto& space = s.platform.machine().pci.at(simtest::kNorthbridge);
+    EXPECT_EQ(std::vector<std::uint8_t>(space.begin() + 0x48, space.begin() + 0x4C),
+              (std::vector<std::uint8_t>{0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(std::vector<std::uint8_t>(space.begin() + 0x2FC, space.begin() + 0x300),
+              (std::vector<std::uint8_t>{0x00, 0x11, 0xFE, 0xCA}));
 
     Buffer absent = configRequest({0, 3, 0}, 4, 0, 1);
     EXPECT_TRUE(s.send(kCfgWrite, absent).ok);

@@ -31,7 +31,7 @@ inline sim::Machine testMachine()
         sim::Processor p;
         p.number = number;
         p.apicId = static_cast<std::uint32_t>(number) + 0x10;
-        p.cpuid[0x00000000] = {1, 0x68747541, 0x444D4163, 0x69746E65};
+        p.cpuid[0x00000000] = {1, 0x68747541, 0x52565163, 0x69746E65};  // "AuthenticQVR"
         p.cpuid[0x00000001] = {0x00100F42, p.apicId << 24, 0, 0};
         p.msrs[kNbConfigMsr] = 0;
         p.msrs[kPStateMsr] = 0x8000000000000000ull | static_cast<std::uint64_t>(number);
