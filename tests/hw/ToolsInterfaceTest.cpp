@@ -327,6 +327,24 @@ TEST_F(Channel, PhysicalReadStopsAtTheFirstFailedRequest)
     EXPECT_EQ(result.systemError, static_cast<std::uint32_t>(EIO));
 }
 
+// A block the driver refused ends the read there: its bytes are not copied, nothing after it
+// is asked for, and its status reaches the caller, so a later good block cannot hide it.
+TEST_F(Channel, PhysicalReadStopsAtABlockWithADriverStatus)
+{
+    int blocks = 0;
+    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+        if (code == kReadMemory && ++blocks == 2) storeLittle<std::uint16_t>(out, 10, 5);
+    };
+    Bytes read(600, 0xEE);
+    RequestResult result;
+    EXPECT_TRUE(channel.readPhysical(0x1000, 600, read.data(), &result));  // the request went through
+    EXPECT_EQ(result.driverStatus, 5u);
+    EXPECT_EQ(result.controlCode, kReadMemory);
+    EXPECT_EQ(requests().size(), 2u);
+    EXPECT_EQ(read[255], 0u);
+    EXPECT_EQ(read[256], 0xEEu);
+}
+
 // A block reply whose length field is zero would never finish; one larger than asked would
 // overrun the caller's buffer. Both are failed requests.
 TEST_F(Channel, BlockReplyWithImpossibleLengthIsAFailure)
