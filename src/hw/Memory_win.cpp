@@ -13,18 +13,18 @@ constexpr std::uint32_t kPiece = 65535;
 std::uint64_t joined(std::uint32_t high, std::uint32_t low) { return (std::uint64_t{high} << 32) | low; }
 
 // Cuts [0, length) into pieces and hands each to `move` with its offset and size; stops at the
-// first piece that fails. Success needs every request through and the last one with status 0.
+// first piece that fails or ends on a non-zero driver status. Success needs every request
+// through with status 0.
 template <typename Move>
 bool inPieces(std::uint32_t length, Move move)
 {
-    RequestResult result;
-    result.success = true;
     for (std::uint32_t done = 0; done < length;) {
         const auto piece = static_cast<std::uint16_t>(std::min(kPiece, length - done));
-        if (!move(done, piece, result)) return false;
+        RequestResult result;
+        if (!accepted(move(done, piece, result), result)) return false;
         done += piece;
     }
-    return accepted(true, result);
+    return true;
 }
 
 }  // namespace

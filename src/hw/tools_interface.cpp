@@ -244,6 +244,9 @@ bool ToolsInterface::moveBlock(std::uint32_t code, std::uint64_t address, std::u
         const bool sent = sendInPlace(code, buffer, block::kSize, {block::kStatus, 2}, &request);
         if (result) *result = request;
         if (!sent) return false;
+        // A block the driver refused holds no data; going on would hand the caller a gap
+        // that a later good block reports as a success. The status stays in `result`.
+        if (request.driverStatus != 0) return true;
 
         // The length field says how much the driver moved. Zero would never advance and more
         // than asked would overrun the caller's buffer: either makes the request a failure.

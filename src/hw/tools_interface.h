@@ -66,7 +66,9 @@ public:
     bool readPort(std::uint16_t port, std::uint16_t width, std::uint32_t& value, RequestResult* result = nullptr);
     bool writePort(std::uint16_t port, std::uint16_t width, std::uint32_t value, RequestResult* result = nullptr);
 
-    // Moves the block in requests of up to 256 bytes; stops at the first request that fails.
+    // Moves the block in requests of up to 256 bytes; stops at the first request that fails,
+    // and after the first one that carries a non-zero driver status (left in `result`; the
+    // answer is then true, as that request went through).
     bool readPhysical(std::uint64_t address, std::uint16_t length, void* destination,
                       RequestResult* result = nullptr);
     bool writePhysical(std::uint64_t address, std::uint16_t length, const void* source,

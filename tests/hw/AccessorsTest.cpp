@@ -264,6 +264,20 @@ TEST_F(Accessors, MemoryWriteReadAndFailure)
     EXPECT_FALSE(memory.read(1, 0x2000, back.data(), 5));
 }
 
+// A refused block early in a long read fails the whole read, however the later blocks fare.
+TEST_F(Accessors, MemoryReadFailsOnAnyBlockWithADriverStatus)
+{
+    int blocks = 0;
+    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+        if (code == 0xFFF0281C && ++blocks == 2) platform::storeLittle<std::uint16_t>(out, 10, 1);
+    };
+    Memory_win memory;
+    clearRecords();
+    Bytes read(70000);
+    EXPECT_FALSE(memory.read(0, 0x1000, read.data(), 70000));
+    EXPECT_EQ(requests().size(), 2u);
+}
+
 TEST_F(Accessors, MemorySearchHandsOutTheMatchOnlyWhenFound)
 {
     sim_.machine().memory.write(0x000F0020, "RSD PTR \x01\x02", 10);

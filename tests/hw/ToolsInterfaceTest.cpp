@@ -94,6 +94,9 @@ TEST_F(Channel, RequestsCarryTheCatalogueLayouts)
 {
     std::uint32_t u32 = 0, v32 = 0;
     std::uint8_t u8 = 0;
+    std::uint64_t a = 0, b = 0;
+    std::array<std::uint8_t, 3> three{};
+    ToolsInterface::Record46 record{1, 2, 3, 4, 5, 6};
     MappingRecord reply;
     struct Case {
         const char* what;
@@ -124,6 +127,32 @@ TEST_F(Channel, RequestsCarryTheCatalogueLayouts)
         {"unmapping by handle", [&] { channel.unmapPhysical(MappingRecord::forHandle(0x0102030405060708ull)); },
          0xFFF028A8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1,
                       0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Requests no accessor sends: one of each layout.
+        {"A0A", [&] { channel.requestA0A(0x1234, 0x5678, three); }, 0xFFF02828,
+         {0x34, 0x12, 0x78, 0x56, 0, 0, 0, 0}},
+        {"A0D", [&] { channel.requestA0D({1, 2, 3, 4, 5}, a, b); }, 0xFFF02834,
+         {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"A0E", [&] { channel.requestA0E(0x0102030405060708ull); }, 0xFFF02838,
+         {0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"A11", [&] { channel.requestA11(0x0102, 0x0304, 0x0506); }, 0xFFF02844, {2, 1, 4, 3, 6, 5}},
+        {"A12", [&] { channel.requestA12(1, 2, u8); }, 0xFFF02848, {1, 2, 0}},
+        {"A13", [&] { channel.requestA13(1, 2, 3); }, 0xFFF0284C, {1, 2, 3}},
+        {"A14", [&] { channel.requestA14(9, u8); }, 0xFFF02850, {9, 0}},
+        {"A15", [&] { channel.requestA15(1, 2); }, 0xFFF02854, {1, 2}},
+        {"A16", [&] { channel.requestA16(7); }, 0xFFF02858, {7}},
+        {"A17", [&] { channel.requestA17(0x0102030405060708ull, a); }, 0xFFF0285C, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"A18", [&] { channel.requestA18(0x0102, a); }, 0xFFF02860, {0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0}},
+        {"A19", [&] { channel.requestA19(0x0102030405060708ull, 0x0A0B, 0x0C, 0x0D); }, 0xFFF02864,
+         {8, 7, 6, 5, 4, 3, 2, 1, 0x0B, 0x0A, 0x0C, 0x0D}},
+        {"A1A", [&] { channel.requestA1A(record); }, 0xFFF02868,
+         {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,
+          4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
+        {"A1B", [&] { channel.requestA1B(0x0102030405060708ull); }, 0xFFF0286C,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+        {"A22", [&] { MappingRecord m = MappingRecord::request(0x1000, 4, true); channel.requestA22(m); },
+         0xFFF02888, {0, 0x10, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +243,56 @@ TEST_F(Channel, RequestsNoAccessorSendsHaveTheirCodesAndSizes)
         EXPECT_EQ(lines[0].code, codeText(c.code));
         EXPECT_EQ(lines[0].in.size(), c.in);
         EXPECT_EQ(lines[0].out.size(), c.out);
+    }
+}
+
+// Outputs of the requests no accessor sends are taken from their places in the reply, which
+// here carries 1, 2, 3, ... in its bytes.
+TEST_F(Channel, RequestsNoAccessorSendsDecodeTheirReplies)
+{
+    recording_.rewriteReply = [](std::uint32_t, void* out, std::uint32_t outSize) {
+        for (std::uint32_t i = 0; i < outSize; ++i) static_cast<std::uint8_t*>(out)[i] = static_cast<std::uint8_t>(i + 1);
+    };
+    std::uint32_t u32 = 0;
+    std::uint64_t a = 0, b = 0;
+    std::uint8_t x = 0, y = 0;
+    std::array<std::uint8_t, 3> three{};
+    ToolsInterface::Record46 record;
+    struct Case {
+        const char* what;
+        std::function<bool()> send;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"A00", [&] { return channel.requestA00(u32); }, [&] { EXPECT_EQ(u32, 0x04030201u); }},
+        {"A0A", [&] { return channel.requestA0A(0, 0, three); },
+         [&] { EXPECT_EQ(three, (std::array<std::uint8_t, 3>{5, 6, 7})); }},
+        {"A0D", [&] { return channel.requestA0D({}, a, b); },
+         [&] {
+             EXPECT_EQ(a, 0x0E0D0C0B0A090807ull);
+             EXPECT_EQ(b, 0x161514131211100Full);
+         }},
+        {"A12", [&] { return channel.requestA12(0, 0, x); }, [&] { EXPECT_EQ(x, 3u); }},
+        {"A14", [&] { return channel.requestA14(0, x); }, [&] { EXPECT_EQ(x, 2u); }},
+        {"A17", [&] { return channel.requestA17(0, a); }, [&] { EXPECT_EQ(a, 0x0807060504030201ull); }},
+        {"A18", [&] { return channel.requestA18(0, a); }, [&] { EXPECT_EQ(a, 0x0807060504030201ull); }},
+        {"A1A", [&] { return channel.requestA1A(record); },
+         [&] {
+             EXPECT_EQ(record.value16, 0x1817161514131211ull);
+             EXPECT_EQ(record.value24, 0x201F1E1D1C1B1A19ull);
+             EXPECT_EQ(record.value32, 0x2827262524232221ull);
+             EXPECT_EQ(record.value40, 0x2C2B2A29u);
+         }},
+        {"A26", [&] { return channel.requestA26(x, y); },
+         [&] {
+             EXPECT_EQ(x, 1u);
+             EXPECT_EQ(y, 2u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.send());
+        c.check();
     }
 }
 
@@ -325,6 +404,24 @@ TEST_F(Channel, PhysicalReadStopsAtTheFirstFailedRequest)
     EXPECT_FALSE(channel.readPhysical(0x1000, 600, read.data(), &result));
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(result.systemError, static_cast<std::uint32_t>(EIO));
+}
+
+// A block the driver refused ends the read there: its bytes are not copied, nothing after it
+// is asked for, and its status reaches the caller, so a later good block cannot hide it.
+TEST_F(Channel, PhysicalReadStopsAtABlockWithADriverStatus)
+{
+    int blocks = 0;
+    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+        if (code == kReadMemory && ++blocks == 2) storeLittle<std::uint16_t>(out, 10, 5);
+    };
+    Bytes read(600, 0xEE);
+    RequestResult result;
+    EXPECT_TRUE(channel.readPhysical(0x1000, 600, read.data(), &result));  // the request went through
+    EXPECT_EQ(result.driverStatus, 5u);
+    EXPECT_EQ(result.controlCode, kReadMemory);
+    EXPECT_EQ(requests().size(), 2u);
+    EXPECT_EQ(read[255], 0u);
+    EXPECT_EQ(read[256], 0xEEu);
 }
 
 // A block reply whose length field is zero would never finish; one larger than asked would
