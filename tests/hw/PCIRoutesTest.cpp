@@ -194,6 +194,14 @@ TEST(PCI_gen, ProcessorDevicesTakeTheMappedRouteWhenTheDriverCannotReachThem)
         EXPECT_EQ(ways.mapped, c.mapped ? 1 : 0) << int{c.function.bus} << ":" << int{c.function.device};
         EXPECT_EQ(ways.driver, c.mapped ? 0 : 1) << int{c.function.bus} << ":" << int{c.function.device};
     }
+
+    // Only the low 8 bits of bus, device and function count, on the helper's route as on the driver's.
+    std::uint32_t value = 0;
+    ASSERT_TRUE(gen.read32(0x100, 0x118, 0x103, 0, value));
+    EXPECT_EQ(value, 0x12031022u);
+    ASSERT_TRUE(gen.readExt32(0x100, 0x100, 0x118, 0x103, 0x1FC, value));
+    EXPECT_EQ(value, 0x11223344u);
+    EXPECT_EQ(system.ways().mapped, 2);
 }
 
 TEST(PCIExtHelper, ConfigurationBaseComesFromMcfgThenTheMsr)
