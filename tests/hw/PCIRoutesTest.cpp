@@ -418,10 +418,13 @@ TEST(PCIDeviceList, ListsEveryFunctionInIdentificationOrder)
     put({0, 0x05, 0}, 0x43851002);        // single-function ...
     put({0, 0x05, 3}, 0x10101010);        // ... so this one is never probed
     put({0, 0x06, 2}, 0x20202020);        // function 0 absent: still found
+    put({0, 0x07, 0}, 0x40404040);        // single-function, but its header type cannot be read ...
+    put({0, 0x07, 1}, 0x40414041);        // ... so the other functions are still probed
     put({0, 0x18, 0}, 0x12001022, 0x80);  // multi-function
     put({0, 0x18, 3}, 0x12031022);
     put({0xFF, 0x1F, 7}, 0x30303030);  // last function of the last bus
     test::OnSimMachine on(b.build());
+    on.sim().driver().failConfigRead({0, 0x07, 0}, 0x0C);
     PCI_win driver;
     PCIDeviceList list(driver);
 
@@ -433,7 +436,8 @@ TEST(PCIDeviceList, ListsEveryFunctionInIdentificationOrder)
     }
     const std::vector<std::tuple<std::uint32_t, int, int, int>> expected = {
         {0x12001022, 0, 0x18, 0},    {0x12031022, 0, 0x18, 3}, {0x20202020, 0, 0x06, 2},
-        {0x30303030, 0xFF, 0x1F, 7}, {0x43851002, 0, 0x05, 0}, {0x43851002, 2, 0x00, 0}};
+        {0x30303030, 0xFF, 0x1F, 7}, {0x40404040, 0, 0x07, 0}, {0x40414041, 0, 0x07, 1},
+        {0x43851002, 0, 0x05, 0},    {0x43851002, 2, 0x00, 0}};
     EXPECT_EQ(found, expected);
 
     const auto first = list.find(0x1002, 0x4385);
