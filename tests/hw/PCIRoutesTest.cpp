@@ -217,7 +217,8 @@ TEST(PCI_gen, ProcessorDevicesTakeTheMappedRouteWhenTheDriverCannotReachThem)
 
     // Without a memory-mapped base, the port route is the one that reaches them.
     System ports(machine(MachineSpec().mmconfig(std::nullopt).msr(0)));
-    for (std::uint8_t function = 0; function < 8; ++function) ports.simDriver().failConfigRead({0, 0x18, function});
+    for (std::uint8_t function = 0; function < 8; ++function)
+        ports.simDriver().failConfigRead({0, 0x18, function});
     PCI_gen portGen(*ports.hub, ports.driver.get());
     EXPECT_TRUE(portGen.overrideOn());
     EXPECT_EQ(portGen.processorRoute(), PCIExtHelper::kPort);
