@@ -22,6 +22,17 @@ bool answers(std::uint32_t id)
     return id != 0 && id != 0xFFFFFFFF;
 }
 
+// Callers pass bus, device, function and segment in 32 bits; only the low 8 count, on every
+// route alike.
+PCI_gen::Address cut(PCI_gen::Address a)
+{
+    a.segment &= 0xFF;
+    a.bus &= 0xFF;
+    a.device &= 0xFF;
+    a.function &= 0xFF;
+    return a;
+}
+
 }  // namespace
 
 PCI_gen::PCI_gen(SystemAccessor& hub, PCI* driver) : driver_(driver)
@@ -71,7 +82,7 @@ bool PCI_gen::helperReachesNorthbridge()
 int PCI_gen::resolve(const Address& address) const
 {
     if (address.extended) return extendedRoute_;
-    if (override_ && (address.bus & 0xFF) == kNorthbridgeBus && (address.device & 0xFF) >= kNorthbridgeDevice)
+    if (override_ && address.bus == kNorthbridgeBus && address.device >= kNorthbridgeDevice)
         return processorRoute_;
     return legacyRoute_;
 }
@@ -100,8 +111,7 @@ template <typename T>
 bool PCI_gen::driverRead(const Address& a, T& value)
 {
     if (!driver_) return false;
-    const std::uint32_t bus = a.bus & 0xFF, device = a.device & 0xFF, function = a.function & 0xFF;
-    const std::uint32_t segment = a.segment & 0xFF;
+    const std::uint32_t bus = a.bus, device = a.device, function = a.function, segment = a.segment;
     if constexpr (sizeof(T) == 1)
         return a.extended ? driver_->readExt8(segment, bus, device, function, a.offset, value)
                           : driver_->read8(bus, device, function, a.offset, value);
@@ -117,8 +127,7 @@ template <typename T>
 bool PCI_gen::driverWrite(const Address& a, T value)
 {
     if (!driver_) return false;
-    const std::uint32_t bus = a.bus & 0xFF, device = a.device & 0xFF, function = a.function & 0xFF;
-    const std::uint32_t segment = a.segment & 0xFF;
+    const std::uint32_t bus = a.bus, device = a.device, function = a.function, segment = a.segment;
     if constexpr (sizeof(T) == 1)
         return a.extended ? driver_->writeExt8(segment, bus, device, function, a.offset, value)
                           : driver_->write8(bus, device, function, a.offset, value);
@@ -154,8 +163,9 @@ std::uint32_t laneMask(std::uint32_t offset)
 }  // namespace
 
 template <typename T>
-bool PCI_gen::read(int route, const Address& address, T& value)
+bool PCI_gen::read(int route, const Address& requested, T& value)
 {
+    const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
     if (route == kDriver) return driverRead(address, value);
     std::uint32_t reg = 0;
@@ -165,8 +175,9 @@ bool PCI_gen::read(int route, const Address& address, T& value)
 }
 
 template <typename T>
-bool PCI_gen::write(int route, const Address& address, T value)
+bool PCI_gen::write(int route, const Address& requested, T value)
 {
+    const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
     if (route == kDriver) return driverWrite(address, value);
     std::uint32_t reg = value;
@@ -186,15 +197,15 @@ template bool PCI_gen::write(int, const Address&, std::uint8_t);
 template bool PCI_gen::write(int, const Address&, std::uint16_t);
 template bool PCI_gen::write(int, const Address&, std::uint32_t);
 
-bool PCI_gen::present(int route, const Address& address)
+bool PCI_gen::present(int route, const Address& requested)
 {
+    const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
     if (route == kDriver) {
         if (!driver_) return false;
-        return address.extended ? driver_->devicePresentExt(address.segment & 0xFF, address.bus & 0xFF,
-                                                            address.device & 0xFF, address.function & 0xFF)
-                                : driver_->devicePresent(address.bus & 0xFF, address.device & 0xFF,
-                                                         address.function & 0xFF);
+        return address.extended
+                   ? driver_->devicePresentExt(address.segment, address.bus, address.device, address.function)
+                   : driver_->devicePresent(address.bus, address.device, address.function);
     }
     Address id = address;
     id.offset = 0;

@@ -16,6 +16,9 @@ namespace {
 const QString kOtherVendorMachine = QStringLiteral(TELQUIN_OTHER_VENDOR_MACHINE);
 const QString kFamily13hMachine = QStringLiteral(TELQUIN_FAMILY13H_MACHINE);
 const QString kNoDriverMachine = QStringLiteral(TELQUIN_NO_DRIVER_MACHINE);
+// A machine of this folder's test profiles.
+const QString kNorthbridgeUnreachableMachine =
+    QStringLiteral(TELQUIN_TEST_PROFILES "/northbridge-unreachable.json");
 
 constexpr int kCheckFailedExitCode = 255;  // -1 as the shell sees it
 
@@ -44,6 +47,8 @@ TEST(Startup, FatalStartsEndWithTheirMessageAndExitCodeInEitherFace)
          kCheckFailedExitCode},
         {kNoDriverMachine, {QStringLiteral("-all")}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
         {kNoDriverMachine, {}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
+        {kNorthbridgeUnreachableMachine, {QStringLiteral("-all")},
+         "PCI_gen: Could not access processor PCI config space. Exiting QVR Telquin.\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.machine + QLatin1Char(' ') + c.toolArguments.join(QLatin1Char(' '))));

@@ -8,7 +8,8 @@ if(TARGET telquin-sim)
     TELQUIN_SIM_EXECUTABLE="$<TARGET_FILE:telquin-sim>"
     TELQUIN_OTHER_VENDOR_MACHINE="other-vendor"
     TELQUIN_FAMILY13H_MACHINE="family-13h"
-    TELQUIN_NO_DRIVER_MACHINE="no-driver")
+    TELQUIN_NO_DRIVER_MACHINE="no-driver"
+    TELQUIN_TEST_PROFILES="${CMAKE_CURRENT_LIST_DIR}/profiles")
 
   telquin_add_test(app_startup_process_test
     SOURCES StartupProcessTest.cpp ToolProcess.h

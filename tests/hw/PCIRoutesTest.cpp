@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ struct MachineSpec {
     std::uint64_t baseMsr = kWindow | 0x21;
     std::optional<std::uint64_t> secondBaseMsr;  // processor 1's own value
     std::optional<std::uint64_t> mcfg;
+    bool nullRsdt = false;  // a root pointer whose RSDT address is zero: the tables cannot be read
 
     MachineSpec& family(std::uint32_t v)
     {
@@ -63,6 +65,11 @@ struct MachineSpec {
     MachineSpec& acpiMcfg(std::uint64_t v)
     {
         mcfg = v;
+        return *this;
+    }
+    MachineSpec& unreadableAcpi()
+    {
+        nullRsdt = true;
         return *this;
     }
 };
@@ -93,6 +100,11 @@ sim::Machine machine(const MachineSpec& spec = {})
         acpi.base = 0x7FEE0000;
         acpi.mcfgBase = spec.mcfg;
         b.acpi(acpi);
+    }
+    if (spec.nullRsdt) {
+        std::vector<std::uint8_t> root(20, 0);
+        std::copy_n("RSD PTR ", 8, root.begin());
+        b.memory(0xF0010, root);
     }
     return b.build();
 }
@@ -194,6 +206,28 @@ TEST(PCI_gen, ProcessorDevicesTakeTheMappedRouteWhenTheDriverCannotReachThem)
         EXPECT_EQ(ways.mapped, c.mapped ? 1 : 0) << int{c.function.bus} << ":" << int{c.function.device};
         EXPECT_EQ(ways.driver, c.mapped ? 0 : 1) << int{c.function.bus} << ":" << int{c.function.device};
     }
+
+    // Only the low 8 bits of bus, device and function count, on the helper's route as on the driver's.
+    std::uint32_t value = 0;
+    ASSERT_TRUE(gen.read32(0x100, 0x118, 0x103, 0, value));
+    EXPECT_EQ(value, 0x12031022u);
+    ASSERT_TRUE(gen.readExt32(0x100, 0x100, 0x118, 0x103, 0x1FC, value));
+    EXPECT_EQ(value, 0x11223344u);
+    EXPECT_EQ(system.ways().mapped, 2);
+
+    // Without a memory-mapped base, the port route is the one that reaches them.
+    System ports(machine(MachineSpec().mmconfig(std::nullopt).msr(0)));
+    for (std::uint8_t function = 0; function < 8; ++function)
+        ports.simDriver().failConfigRead({0, 0x18, function});
+    PCI_gen portGen(*ports.hub, ports.driver.get());
+    EXPECT_TRUE(portGen.overrideOn());
+    EXPECT_EQ(portGen.processorRoute(), PCIExtHelper::kPort);
+    ports.ways();
+    ASSERT_TRUE(portGen.read32(0, 0x18, 3, 0, value));
+    EXPECT_EQ(value, 0x12031022u);
+    const auto ways = ports.ways();
+    EXPECT_EQ(ways.ports, 1);
+    EXPECT_EQ(ways.driver, 0);
 }
 
 TEST(PCIExtHelper, ConfigurationBaseComesFromMcfgThenTheMsr)
@@ -212,6 +246,7 @@ TEST(PCIExtHelper, ConfigurationBaseComesFromMcfgThenTheMsr)
         {"MCFG wins over the MSR", MachineSpec().mmconfig(kWindow).msr(0xF0000021).acpiMcfg(kWindow), false,
          1, kWindow, false},
         {"MSR without MCFG", MachineSpec().mmconfig(0xF0000000).msr(0xF0000021), false, 1, 0xF0000000, false},
+        {"tables unreadable", MachineSpec().unreadableAcpi(), false, 1, kWindow, false},
         {"MSR base bits 47:32", MachineSpec().mmconfig(above4GB).msr(0x0000000100000021), false, 1, above4GB,
          true},
         {"processors disagree", MachineSpec().msr(kWindow | 0x21).secondMsr(0xF0000021), false, 0, 0, false},
@@ -410,10 +445,13 @@ TEST(PCIDeviceList, ListsEveryFunctionInIdentificationOrder)
     put({0, 0x05, 0}, 0x43851002);        // single-function ...
     put({0, 0x05, 3}, 0x10101010);        // ... so this one is never probed
     put({0, 0x06, 2}, 0x20202020);        // function 0 absent: still found
+    put({0, 0x07, 0}, 0x40404040);        // single-function, but its header type cannot be read ...
+    put({0, 0x07, 1}, 0x40414041);        // ... so the other functions are still probed
     put({0, 0x18, 0}, 0x12001022, 0x80);  // multi-function
     put({0, 0x18, 3}, 0x12031022);
     put({0xFF, 0x1F, 7}, 0x30303030);  // last function of the last bus
     test::OnSimMachine on(b.build());
+    on.sim().driver().failConfigRead({0, 0x07, 0}, 0x0C);
     PCI_win driver;
     PCIDeviceList list(driver);
 
@@ -425,7 +463,8 @@ TEST(PCIDeviceList, ListsEveryFunctionInIdentificationOrder)
     }
     const std::vector<std::tuple<std::uint32_t, int, int, int>> expected = {
         {0x12001022, 0, 0x18, 0},    {0x12031022, 0, 0x18, 3}, {0x20202020, 0, 0x06, 2},
-        {0x30303030, 0xFF, 0x1F, 7}, {0x43851002, 0, 0x05, 0}, {0x43851002, 2, 0x00, 0}};
+        {0x30303030, 0xFF, 0x1F, 7}, {0x40404040, 0, 0x07, 0}, {0x40414041, 0, 0x07, 1},
+        {0x43851002, 0, 0x05, 0},    {0x43851002, 2, 0x00, 0}};
     EXPECT_EQ(found, expected);
 
     const auto first = list.find(0x1002, 0x4385);
