@@ -41,7 +41,7 @@ PCI_gen::PCI_gen(SystemAccessor& hub, PCI* driver) : driver_(driver)
         extension_ = std::make_unique<PCIExtHelper>(hub, PCIExtHelper::kAutomatic);
         extension_->setAccessType(PCIExtHelper::kMemoryMapped);
         extendedRoute_ = extension_->getAccessType();
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {
         extension_.reset();
     }
     if (!extension_ && !driver_) throw std::runtime_error("PCI_gen: No method to access PCI.");
