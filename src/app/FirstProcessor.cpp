@@ -1,30 +1,5 @@
 #include "app/FirstProcessor.h"
 
-#include <bit>
-
-#include "hw/CPUID_win.h"
-#include "platform/Platform.h"
-
-namespace {
-
-CPU lowestProcessorOfProcess()
-{
-    const std::uint64_t mask = platform::current().processAffinityMask();
-    CPU cpu;
-    cpu.number = mask == 0 ? 0 : std::countr_zero(mask);
-    return cpu;
-}
-
-}  // namespace
-
-FirstProcessor::FirstProcessor()
-    : cpu_(lowestProcessorOfProcess()),
-      ownCpuid_(std::make_unique<CPUID_win>(&cpu_)),
-      cpuid_(*ownCpuid_),
-      features_(cpuid_)
-{
-}
-
 FirstProcessor::FirstProcessor(CPUID& cpuid) : cpuid_(cpuid), features_(cpuid_) {}
 
 FirstProcessor::~FirstProcessor() = default;

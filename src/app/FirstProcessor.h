@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-
-#include "cpu/CPU.h"
 #include "cpu/CPUFeatures.h"
 
 class CPUID;
@@ -12,9 +9,7 @@ class CPUID;
 // role, exists.
 class FirstProcessor {
 public:
-    // The lowest-numbered processor of the process affinity mask, through an accessor of its own.
-    FirstProcessor();
-    // The processor a borrowed accessor (the hub's, of the topology's first CPU) is bound to.
+    // The processor the borrowed accessor (the hub's, of the topology's first CPU) is bound to.
     explicit FirstProcessor(CPUID& cpuid);
     ~FirstProcessor();
     FirstProcessor(const FirstProcessor&) = delete;
@@ -25,8 +20,6 @@ public:
     CPUFeatures::Family getFamilyId() const;
 
 private:
-    CPU cpu_;
-    std::unique_ptr<CPUID> ownCpuid_;
     CPUID& cpuid_;
     CPUFeatures features_;
 };

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/FirstProcessor.h"
+#include "cpu/CPU.h"
+#include "hw/CPUID_win.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"
 
@@ -38,7 +40,10 @@ protected:
         platform_ = std::move(platform);
         platform::Platform* previous = platform::install(platform_.get());
         const char* failure = [] {
-            FirstProcessor first;
+            CPU firstCpu;
+            firstCpu.number = 2;
+            CPUID_win cpuid(&firstCpu);
+            FirstProcessor first(cpuid);
             return failedStartupCheck(first);
         }();
         platform::install(previous);
