@@ -401,6 +401,9 @@ Profile ProfileLoader::load(const std::string& name, std::string_view text, cons
         root = Json::parse(text);
     } catch (const Json::parse_error& error) {
         throw ProfileError(name, position(text, error.byte), "malformed JSON");
+    } catch (const Json::out_of_range&) {
+        // The parser gives no position for a number beyond the range of a double, e.g. 8E890.
+        throw ProfileError(name, "(top level)", "malformed JSON: a number is too large");
     }
     try {
         return Reader(files).read(Field(root, ""));

@@ -116,6 +116,7 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
         {"table file missing", "cpu.aml", "missing.aml", "acpi.tables[0].file"},
         {"memory file missing", "blob.bin", "nothing.bin", "memory[1].file"},
         {"malformed JSON", R"("reported": 2,)", R"("reported": 2,,)", "line 4, column"},
+        {"number too large for JSON", R"("reported": 2,)", R"("reported": 8E890,)", "(top level)"},
         {"bad hexadecimal value", R"("0x2")", R"("0xG2")", "processors.list[1].msr.0xC0010063"},
         {"MSR value too wide", R"("0x2")", R"("10000000000000000")", "processors.list[1].msr.0xC0010063"},
         {"three CPUID registers", "00100F42-00040800-00802009-178BFBFF", "00100F42-00040800-00802009",
