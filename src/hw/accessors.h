@@ -91,7 +91,7 @@ public:
 };
 
 // Configuration space is the same from every processor, so PCI has no binding. Bus, device,
-// function and segment are cut to 8 bits; legacy offsets to 8 bits, extended ones to 12.
+// function and segment are cut to 8 bits; legacy offsets are 0 to 255, extended ones 0 to 4095.
 class PCI {
 public:
     virtual ~PCI() = default;
