@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "cpu/CPU.h"
-#include "hw/bits.h"
+#include "base/Bits.h"
 
-using hw::bit;
-using hw::bits;
+using base::bit;
+using base::bits;
 
 namespace {
 

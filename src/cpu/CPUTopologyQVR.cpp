@@ -3,7 +3,7 @@
 
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
-#include "hw/bits.h"
+#include "base/Bits.h"
 #include "hw/CPUID_win.h"
 #include "hw/MSR_win.h"
 #include "hw/PCI_win.h"
@@ -58,7 +58,7 @@ std::uint32_t readNorthbridge(PCI& pci, int node, std::uint32_t offset)
 // APIC width W: 8 or 4 bits.
 int apicWidth(PCI& pci)
 {
-    return hw::bits(readNorthbridge(pci, 0, kNorthbridgeControl), 18, 17) == 3 ? 8 : 4;
+    return base::bits(readNorthbridge(pci, 0, kNorthbridgeControl), 18, 17) == 3 ? 8 : 4;
 }
 
 // Low-core-bits flag L.
@@ -67,7 +67,7 @@ bool lowCoreBits(MSR& msr)
     std::uint32_t high = 0;
     std::uint32_t low = 0;
     msr.read(kNorthbridgeConfigMsr, high, low, 1, 0);
-    return hw::bit(high, kLowCoreBitsInHigh);
+    return base::bit(high, kLowCoreBitsInHigh);
 }
 
 // ECX of CPUID 8000_0008 as the CPU itself reports it.
@@ -115,30 +115,30 @@ Placement ruleB(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
     // Before revision F the core always sits in the low bits and the MSR is not consulted.
     constexpr int kRevisionF = 5;
     const bool lowCore = CPUFeatures(cpuid).getRevision() < kRevisionF || lowCoreBits(msr);
-    const int coreBits = hw::bits(addressSizesEcx(cpuid, cpu), 7, 0) != 0 ? 1 : 0;
+    const int coreBits = base::bits(addressSizesEcx(cpuid, cpu), 7, 0) != 0 ? 1 : 0;
     return packageIsNode(splitApicId(cpu.apicId, width, coreBits, lowCore));
 }
 
 Placement ruleC(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
 {
     const int width = apicWidth(pci);
-    const bool multiNode = hw::bit(readNorthbridge(pci, 0, kNorthbridgeCapabilities), 29);
+    const bool multiNode = base::bit(readNorthbridge(pci, 0, kNorthbridgeCapabilities), 29);
     const bool lowCore = lowCoreBits(msr);
     const std::uint32_t ecx = addressSizesEcx(cpuid, cpu);
-    const int coreBits = static_cast<int>(hw::bits(ecx, 15, 12));
-    const int coreCount = static_cast<int>(hw::bits(ecx, 7, 0)) + 1;
+    const int coreBits = static_cast<int>(base::bits(ecx, 15, 12));
+    const int coreCount = static_cast<int>(base::bits(ecx, 7, 0)) + 1;
     Placement placement = packageIsNode(splitApicId(cpu.apicId, width, coreBits, lowCore));
     if (!multiNode) return placement;
 
     // Two nodes share the package: the first half of the cores belongs to node D of the pair
     // (as the package's first northbridge reports it), the second half to its partner.
     const int package = placement.package;
-    int pairMember = static_cast<int>(hw::bits(readNorthbridge(pci, 2 * package, kNorthbridgeCapabilities), 31, 30));
+    int pairMember = static_cast<int>(base::bits(readNorthbridge(pci, 2 * package, kNorthbridgeCapabilities), 31, 30));
     const int coresPerNode = coreCount / 2;
     if (placement.core >= coresPerNode) pairMember = pairMember == 0 ? 1 : 0;
     placement.node = (package << 1) | pairMember;
     placement.internalNode =
-        static_cast<int>(hw::bits(readNorthbridge(pci, placement.node, kNorthbridgeCapabilities), 31, 30));
+        static_cast<int>(base::bits(readNorthbridge(pci, placement.node, kNorthbridgeCapabilities), 31, 30));
     // A multi-node part reporting a single core would divide by zero.
     if (coresPerNode > 0) placement.core %= coresPerNode;
     return placement;
@@ -146,7 +146,7 @@ Placement ruleC(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
 
 Placement ruleD(const CPU& cpu, CPUID& cpuid)
 {
-    const int coreBits = static_cast<int>(hw::bits(addressSizesEcx(cpuid, cpu), 15, 12));
+    const int coreBits = static_cast<int>(base::bits(addressSizesEcx(cpuid, cpu), 15, 12));
     return {cpu.apicId & ((1 << coreBits) - 1), 0, 0, 0};
 }
 
@@ -155,8 +155,8 @@ Placement ruleE(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
     const int width = apicWidth(pci);
     const bool lowCore = lowCoreBits(msr);
     const std::uint32_t ecx = addressSizesEcx(cpuid, cpu);
-    int coreBits = static_cast<int>(hw::bits(ecx, 15, 12));
-    if (coreBits == 0 && hw::bits(ecx, 7, 0) != 0) coreBits = 1;
+    int coreBits = static_cast<int>(base::bits(ecx, 15, 12));
+    if (coreBits == 0 && base::bits(ecx, 7, 0) != 0) coreBits = 1;
     return packageIsNode(splitApicId(cpu.apicId, width, coreBits, lowCore));
 }
 
@@ -196,7 +196,7 @@ CPUTopologyQVR::CPUTopologyQVR()
         const bool reached = cpuid.execute(kLeafFeatures, result);
         cpuid.bindProcessor(nullptr);
         if (!reached) continue;
-        probe.apicId = static_cast<int>(hw::bits(result.ebx, 31, 24));
+        probe.apicId = static_cast<int>(base::bits(result.ebx, 31, 24));
         adopt(std::make_unique<CPU>(probe));
     }
 
@@ -209,7 +209,7 @@ CPUTopologyQVR::CPUTopologyQVR()
     unsigned reportedCores = 0;
     for (const Package* package : packages) {
         const std::uint32_t ecx = addressSizesEcx(cpuid, *package->nodes.front()->cpus.front());
-        reportedCores += hw::bits(ecx, 7, 0) + 1;
+        reportedCores += base::bits(ecx, 7, 0) + 1;
     }
     valid = !cpus.empty() && reportedCores == reported;
 }

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "firmware/ByteFields.h"
+#include "base/ByteReader.h"
+#include "base/Halves.h"
 #include "hw/accessors.h"
 
 namespace {
-
-using firmware::readField;
 
 const char kNullPointer[] = "ACPI: Null ACPI table pointer.";
 
@@ -65,8 +64,7 @@ void ACPITables::searchRootPointer(std::uint64_t start)
     std::uint32_t length = kRootV1Length;
     if (revision != 0) {
         std::uint32_t declared = 0;
-        memory_.read(static_cast<std::uint32_t>((match + kRootLength) >> 32),
-                     static_cast<std::uint32_t>(match + kRootLength), &declared, sizeof declared);
+        memory_.read(base::highHalf(match + kRootLength), base::lowHalf(match + kRootLength), &declared, sizeof declared);
         // A length that cannot hold the first 20 bytes, or an absurd one, is not believed:
         // the pointer is then taken as its first 20 bytes only.
         if (declared >= kRootV1Length && declared <= kMaxTableLength) length = declared;
@@ -77,7 +75,7 @@ void ACPITables::searchRootPointer(std::uint64_t start)
     loading_.insert(match);
     loadPointer(*root, kRootRsdt, 1);
     if (revision != 0) {
-        const auto xsdt = readField<std::uint64_t>(root->data(), kRootXsdt);
+        const auto xsdt = base::ByteReader(root->data()).at<std::uint64_t>(kRootXsdt);
         if (xsdt && *xsdt != 0) loadTable(*xsdt, 1);
     }
     loading_.erase(match);
@@ -87,7 +85,7 @@ void ACPITables::searchRootPointer(std::uint64_t start)
 // Follows the 32-bit pointer at `offset`; a field that lies past the table's end is absent.
 void ACPITables::loadPointer(const ACPITable& table, std::size_t offset, int depth)
 {
-    const auto pointer = readField<std::uint32_t>(table.data(), offset);
+    const auto pointer = base::ByteReader(table.data()).at<std::uint32_t>(offset);
     if (pointer) loadTable(*pointer, depth);
 }
 
@@ -99,9 +97,9 @@ void ACPITables::loadTable(std::uint64_t address, int depth)
     if (byAddress_.contains(address) || loading_.contains(address) || depth > kMaxDepth) return;
 
     std::uint8_t header[kSignatureLength + sizeof(std::uint32_t)] = {};
-    memory_.read(static_cast<std::uint32_t>(address >> 32), static_cast<std::uint32_t>(address), header,
+    memory_.read(base::highHalf(address), base::lowHalf(address), header,
                  sizeof header);
-    const std::uint32_t length = *readField<std::uint32_t>(header, kLengthField);
+    const std::uint32_t length = *base::ByteReader(header).at<std::uint32_t>(kLengthField);
     if (length > kMaxTableLength || copied_ + length > kMaxTotalLength) return;
 
     auto table =
@@ -129,8 +127,8 @@ void ACPITables::loadEntries(const ACPITable& table, std::size_t entrySize, int 
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t offset = kHeaderLength + i * entrySize;
         const std::uint64_t entry = entrySize == sizeof(std::uint64_t)
-                                        ? *readField<std::uint64_t>(data, offset)
-                                        : *readField<std::uint32_t>(data, offset);
+                                        ? *base::ByteReader(data).at<std::uint64_t>(offset)
+                                        : *base::ByteReader(data).at<std::uint32_t>(offset);
         loadTable(entry, depth);
     }
 }
@@ -139,7 +137,7 @@ std::vector<std::uint8_t> ACPITables::copy(std::uint64_t address, std::uint32_t 
 {
     std::vector<std::uint8_t> data(length);
     if (length != 0)
-        memory_.read(static_cast<std::uint32_t>(address >> 32), static_cast<std::uint32_t>(address),
+        memory_.read(base::highHalf(address), base::lowHalf(address),
                      data.data(), length);
     copied_ += length;
     return data;

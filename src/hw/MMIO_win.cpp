@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Halves.h"
 #include "hw/ProcessorPin.h"
 #include "hw/accessor_channel.h"
 
@@ -37,7 +38,7 @@ bool MMIO_win::withRegister(std::uint32_t addressHigh, std::uint32_t addressLow,
     ProcessorPin pin(cpu_, unpinned);
     RequestResult result;
     MappingRecord reply;
-    const std::uint64_t physical = (std::uint64_t{addressHigh} << 32) | addressLow;
+    const std::uint64_t physical = base::joinHalves(addressHigh, addressLow);
     if (!accepted(channel_->mapPhysical(physical, sizeof(std::uint32_t), false, reply, &result), result))
         return false;
     // A mapping at address zero cannot be dereferenced; it is released and the access fails.

@@ -1,5 +1,6 @@
 #include "hw/MSR_win.h"
 
+#include "base/Halves.h"
 #include "hw/ProcessorPin.h"
 #include "hw/accessor_channel.h"
 
@@ -23,5 +24,5 @@ bool MSR_win::write(std::uint32_t msr, std::uint32_t high, std::uint32_t low, st
                     std::uint32_t aux2, bool unpinned)
 {
     ProcessorPin pin(cpu_, unpinned);
-    return channel_->writeMsr(msr, aux1, aux2, (std::uint64_t{high} << 32) | low);
+    return channel_->writeMsr(msr, aux1, aux2, base::joinHalves(high, low));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Halves.h"
 #include "hw/ProcessorPin.h"
 #include "hw/accessor_channel.h"
 
@@ -9,8 +10,6 @@ namespace {
 
 // The channel moves at most this many bytes in one block operation (its length is 16-bit).
 constexpr std::uint32_t kPiece = 65535;
-
-std::uint64_t joined(std::uint32_t high, std::uint32_t low) { return (std::uint64_t{high} << 32) | low; }
 
 // Cuts [0, length) into pieces and hands each to `move` with its offset and size; stops at the
 // first piece that fails or ends on a non-zero driver status. Success needs every request
@@ -37,7 +36,7 @@ bool Memory_win::read(std::uint32_t addressHigh, std::uint32_t addressLow, void*
                       bool unpinned)
 {
     ProcessorPin pin(cpu_, unpinned);
-    const std::uint64_t start = joined(addressHigh, addressLow);
+    const std::uint64_t start = base::joinHalves(addressHigh, addressLow);
     auto* bytes = static_cast<std::uint8_t*>(destination);
     return inPieces(length, [&](std::uint32_t offset, std::uint16_t piece, RequestResult& result) {
         return channel_->readPhysical(start + offset, piece, bytes + offset, &result);
@@ -48,7 +47,7 @@ bool Memory_win::write(std::uint32_t addressHigh, std::uint32_t addressLow, cons
                        std::uint32_t length, bool unpinned)
 {
     ProcessorPin pin(cpu_, unpinned);
-    const std::uint64_t start = joined(addressHigh, addressLow);
+    const std::uint64_t start = base::joinHalves(addressHigh, addressLow);
     const auto* bytes = static_cast<const std::uint8_t*>(source);
     return inPieces(length, [&](std::uint32_t offset, std::uint16_t piece, RequestResult& result) {
         return channel_->writePhysical(start + offset, piece, bytes + offset, &result);

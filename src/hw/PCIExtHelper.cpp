@@ -7,8 +7,9 @@
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
 #include "firmware/ACPITables.h"
-#include "firmware/ByteFields.h"
-#include "hw/bits.h"
+#include "base/Bits.h"
+#include "base/ByteReader.h"
+#include "base/Halves.h"
 #include "hw/system_accessor.h"
 #include "platform/Platform.h"
 
@@ -44,15 +45,6 @@ constexpr int kFirstFamilyWithExtensions = CPUFeatures::Family10h;
 
 constexpr std::uint32_t kMaxDevice = 31;
 constexpr std::uint32_t kMaxFunction = 7;
-
-std::uint32_t high(std::uint64_t value)
-{
-    return static_cast<std::uint32_t>(value >> 32);
-}
-std::uint32_t low(std::uint64_t value)
-{
-    return static_cast<std::uint32_t>(value);
-}
 
 }  // namespace
 
@@ -114,7 +106,7 @@ bool PCIExtHelper::enablePortExtension()
         std::uint32_t lo = 0;
         enabled = msr->read(kMsrNorthbridgeConfig, hi, lo);
         // A value that could not be read is never written back.
-        if (enabled && !hw::bit(hi, kExtendedPortsBitInHigh))
+        if (enabled && !base::bit(hi, kExtendedPortsBitInHigh))
             enabled = msr->write(kMsrNorthbridgeConfig, hi | (1u << kExtendedPortsBitInHigh), lo);
     }
     return enabled;
@@ -125,21 +117,21 @@ bool PCIExtHelper::findConfigurationBase(std::uint64_t hint)
     for (const CPU* cpu : hub_.getTopology()->cpus)
         if (hub_.getMMIO(*cpu) == nullptr) return false;
 
-    std::uint64_t base = 0;
+    std::uint64_t found = 0;
     const ACPITable* mcfg = acpi_ ? acpi_->findTable("MCFG") : nullptr;
     if (mcfg != nullptr)
-        base = firmware::readField<std::uint64_t>(mcfg->data(), kMcfgFirstBase).value_or(0);
+        found = base::ByteReader(mcfg->data()).at<std::uint64_t>(kMcfgFirstBase).value_or(0);
     else if (identification_->isQVR())
-        base = baseFromMSR(hint);
+        found = baseFromMSR(hint);
     else if (!identification_->isIntel())
         return false;
-    if (base == 0) return false;
+    if (found == 0) return false;
 
     if (!platform::current().isWow64Process()) {
-        if (base > kHighestBase) return false;
-        if (base > k4GB) std::perror(kAbove4GBWarning);
+        if (found > kHighestBase) return false;
+        if (found > k4GB) std::perror(kAbove4GBWarning);
     }
-    base_ = base;
+    base_ = found;
     return true;
 }
 
@@ -155,15 +147,15 @@ std::uint64_t PCIExtHelper::baseFromMSR(std::uint64_t hint)
         std::uint32_t lo = 0;
         if (hint != 0) {
             msr->read(kMsrMmioConfigBase, hi, lo);
-            msr->write(kMsrMmioConfigBase, high(hint) & kBaseHighMask,
-                       (lo & kBaseLowKeep) | (low(hint) & kBaseLowMask) | kBaseEnableAll);
+            msr->write(kMsrMmioConfigBase, base::highHalf(hint) & kBaseHighMask,
+                       (lo & kBaseLowKeep) | (base::lowHalf(hint) & kBaseLowMask) | kBaseEnableAll);
         }
         msr->read(kMsrMmioConfigBase, hi, lo);
-        const std::uint64_t base = (std::uint64_t{hi & kBaseHighMask} << 32) | (lo & kBaseLowMask);
+        const std::uint64_t programmed = base::joinHalves(hi & kBaseHighMask, lo & kBaseLowMask);
         if (first) {
-            common = base;
+            common = programmed;
             first = false;
-        } else if (base != common) {
+        } else if (programmed != common) {
             return 0;
         }
     }
@@ -204,7 +196,7 @@ bool PCIExtHelper::access(std::uint32_t segment, std::uint32_t bus, std::uint32_
 bool PCIExtHelper::portAccess(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
                               std::uint32_t offset, std::uint32_t& value, bool write)
 {
-    const std::uint32_t address = kConfigEnable | (hw::bits(offset, 11, 8) << 24) | (bus << 16) |
+    const std::uint32_t address = kConfigEnable | (base::bits(offset, 11, 8) << 24) | (bus << 16) |
                                   (device << 11) | (function << 8) | (offset & 0xFC);
     IO* io = hub_.getIO(*first_);
     const std::lock_guard lock(portRouteMutex);
@@ -219,6 +211,6 @@ bool PCIExtHelper::mappedAccess(std::uint32_t segment, std::uint32_t bus, std::u
     const std::uint64_t address = base_ + (std::uint64_t{segment} << 28) + (std::uint64_t{bus} << 20) +
                                   (std::uint64_t{device} << 15) + (std::uint64_t{function} << 12) + offset;
     MMIO* mmio = hub_.getMMIO(*first_);
-    return write ? mmio->write32(high(address), low(address), value, true)
-                 : mmio->read32(high(address), low(address), value, true);
+    return write ? mmio->write32(base::highHalf(address), base::lowHalf(address), value, true)
+                 : mmio->read32(base::highHalf(address), base::lowHalf(address), value, true);
 }

@@ -4,7 +4,7 @@
 
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
-#include "hw/bits.h"
+#include "base/Bits.h"
 #include "hw/system_accessor.h"
 
 namespace {
@@ -69,14 +69,14 @@ bool PCI_gen::reachesNorthbridge(int route)
 {
     std::uint32_t id = 0;
     return read(route, Address{false, 0, kNorthbridgeBus, kNorthbridgeDevice, 0, 0}, id) &&
-           hw::bits(id, 15, 0) == kProcessorVendor;
+           base::bits(id, 15, 0) == kProcessorVendor;
 }
 
 bool PCI_gen::helperReachesNorthbridge()
 {
     std::uint32_t id = 0;
     return extension_->readConfig(0, kNorthbridgeBus, kNorthbridgeDevice, 0, 0, id) &&
-           hw::bits(id, 15, 0) == kProcessorVendor;
+           base::bits(id, 15, 0) == kProcessorVendor;
 }
 
 int PCI_gen::resolve(const Address& address) const

@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/LittleEndian.h"
+#include "base/Halves.h"
+#include "base/LittleEndian.h"
 
-using platform::loadLittle;
-using platform::storeLittle;
+using base::loadLittle;
+using base::storeLittle;
 
 namespace {
 
@@ -201,8 +202,8 @@ bool ToolsInterface::writeMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::
 {
     std::uint8_t buffer[msr::kSize] = {};
     storeLittle<std::uint32_t>(buffer, msr::kNumber, msrNumber);
-    storeLittle<std::uint32_t>(buffer, msr::kLow, static_cast<std::uint32_t>(value));
-    storeLittle<std::uint32_t>(buffer, msr::kHigh, static_cast<std::uint32_t>(value >> 32));
+    storeLittle<std::uint32_t>(buffer, msr::kLow, base::lowHalf(value));
+    storeLittle<std::uint32_t>(buffer, msr::kHigh, base::highHalf(value));
     storeLittle<std::uint32_t>(buffer, msr::kAux2, aux2);
     storeLittle<std::uint32_t>(buffer, msr::kAux1, aux1);
     return sendInPlace(kWriteMsr, buffer, msr::kSize, {}, result);

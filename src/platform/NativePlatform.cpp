@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace platform {
 
 namespace {
+
+using base::loadLittle;
+using base::storeLittle;
 
 // Request message: code, input size, output size, then the input bytes.
 constexpr std::size_t kRequestHeader = 12;

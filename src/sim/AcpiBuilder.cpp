@@ -93,7 +93,7 @@ void checkListed(const Image& table, std::size_t index, bool& haveDsdt)
     if (table.size() < kHeaderLength)
         throw MachineError("an ACPI table needs its 36-byte header; this one has " + std::to_string(table.size()) + " bytes",
                            field);
-    const auto length = image::get(table, kLengthOffset, 4);
+    const auto length = image::get<std::uint32_t>(table, kLengthOffset);
     if (length != table.size())
         throw MachineError("the table's length field says " + std::to_string(length) + " bytes but it has " +
                                std::to_string(table.size()),

@@ -1,34 +1,44 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "base/LittleEndian.h"
+
 namespace sim::image {
 
-// Little-endian fields of firmware images under construction, bounds-checked, and the 8-bit
-// sums firmware tables carry.
+// Little-endian fields of firmware images under construction, bounds-checked (a field outside the
+// image throws std::out_of_range), and the 8-bit sums firmware tables carry.
 
-inline void put(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value, std::size_t width)
+inline void checkField(const std::vector<std::uint8_t>& image, std::size_t offset, std::size_t width)
 {
-    for (std::size_t i = 0; i < width; ++i) image.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    if (!base::fits(image.size(), offset, width)) throw std::out_of_range("field outside the firmware image");
 }
-inline void put16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value) { put(image, offset, value, 2); }
-inline void put32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value) { put(image, offset, value, 4); }
-inline void put64(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value) { put(image, offset, value, 8); }
+
+template <std::unsigned_integral T>
+void put(std::vector<std::uint8_t>& image, std::size_t offset, T value)
+{
+    checkField(image, offset, sizeof(T));
+    base::storeLittle(image.data(), offset, value);
+}
+inline void put16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value) { put(image, offset, value); }
+inline void put32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value) { put(image, offset, value); }
+inline void put64(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value) { put(image, offset, value); }
 
 inline void putText(std::vector<std::uint8_t>& image, std::size_t offset, std::string_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) image.at(offset + i) = static_cast<std::uint8_t>(text[i]);
 }
 
-inline std::uint64_t get(const std::vector<std::uint8_t>& image, std::size_t offset, std::size_t width)
+template <std::unsigned_integral T>
+T get(const std::vector<std::uint8_t>& image, std::size_t offset)
 {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{image.at(offset + i)} << (8 * i);
-    return value;
+    checkField(image, offset, sizeof(T));
+    return base::loadLittle<T>(image.data(), offset);
 }
 
 inline std::uint8_t sum(const std::vector<std::uint8_t>& image, std::size_t offset, std::size_t length)

@@ -1,6 +1,6 @@
 #include "sim/IoPorts.h"
 
-#include "hw/bits.h"
+#include "base/Bits.h"
 
 namespace sim {
 
@@ -11,13 +11,13 @@ constexpr std::uint8_t kUnclaimedPort = 0xFF;
 
 std::optional<ConfigLocation> IoPorts::dataLane(std::uint16_t port, bool extendedRegisters) const
 {
-    if (port < kConfigData || port > kConfigData + 3 || !hw::bit(latch_, kEnableBit)) return std::nullopt;
+    if (port < kConfigData || port > kConfigData + 3 || !base::bit(latch_, kEnableBit)) return std::nullopt;
     // Latch layout: extended register 27:24, bus 23:16, device 15:11, function 10:8, register 7:2.
-    unsigned reg = static_cast<unsigned>(hw::bits(latch_, 7, 2) << 2);
-    if (extendedRegisters) reg |= static_cast<unsigned>(hw::bits(latch_, 27, 24) << 8);
-    return ConfigLocation{{static_cast<std::uint8_t>(hw::bits(latch_, 23, 16)),
-                           static_cast<std::uint8_t>(hw::bits(latch_, 15, 11)),
-                           static_cast<std::uint8_t>(hw::bits(latch_, 10, 8))},
+    unsigned reg = static_cast<unsigned>(base::bits(latch_, 7, 2) << 2);
+    if (extendedRegisters) reg |= static_cast<unsigned>(base::bits(latch_, 27, 24) << 8);
+    return ConfigLocation{{static_cast<std::uint8_t>(base::bits(latch_, 23, 16)),
+                           static_cast<std::uint8_t>(base::bits(latch_, 15, 11)),
+                           static_cast<std::uint8_t>(base::bits(latch_, 10, 8))},
                           static_cast<std::uint16_t>(reg + (port - kConfigData))};
 }
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "hw/bits.h"
-#include "platform/LittleEndian.h"
+#include "base/Bits.h"
+#include "base/LittleEndian.h"
 #include "sim/SimPlatform.h"
 
 namespace sim {
 
 namespace {
-using hw::bits;
+using base::bits;
 
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
@@ -105,7 +105,7 @@ void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std
     }
     out << "PCI functions: " << machine.pci.size() << "\n";
     for (const auto& [address, space] : machine.pci) {
-        const std::uint32_t id = platform::loadLittle<std::uint32_t>(space.data(), 0);
+        const std::uint32_t id = base::loadLittle<std::uint32_t>(space.data(), 0);
         out << "  " << hex(address.bus, 2) << ":" << hex(address.device, 2) << "." << int{address.function} << "  "
             << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hw/bits.h"
+#include "base/Bits.h"
 
 namespace sim {
 
@@ -31,10 +31,10 @@ std::optional<ConfigLocation> PhysicalSpace::configAt(std::uint64_t address) con
     if (address < base || address - base >= kWindowSize) return std::nullopt;
     // Window layout: bus in bits 27:20, device 19:15, function 14:12, register 11:0.
     const std::uint64_t offset = address - base;
-    return ConfigLocation{{static_cast<std::uint8_t>(hw::bits(offset, 27, 20)),
-                           static_cast<std::uint8_t>(hw::bits(offset, 19, 15)),
-                           static_cast<std::uint8_t>(hw::bits(offset, 14, 12))},
-                          static_cast<std::uint16_t>(hw::bits(offset, 11, 0))};
+    return ConfigLocation{{static_cast<std::uint8_t>(base::bits(offset, 27, 20)),
+                           static_cast<std::uint8_t>(base::bits(offset, 19, 15)),
+                           static_cast<std::uint8_t>(base::bits(offset, 14, 12))},
+                          static_cast<std::uint16_t>(base::bits(offset, 11, 0))};
 }
 
 std::size_t PhysicalSpace::runLength(std::uint64_t address, std::size_t length) const

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "hw/bits.h"
-#include "platform/LittleEndian.h"
+#include "base/Bits.h"
+#include "base/Halves.h"
+#include "base/LittleEndian.h"
 
 namespace sim {
 
 namespace {
 
-using platform::loadLittle;
-using platform::storeLittle;
+using base::loadLittle;
+using base::storeLittle;
 
 // Platform error codes of failed requests.
 constexpr std::uint32_t kErrorInvalid = EINVAL;  // unknown code or wrong buffer size
@@ -192,10 +193,10 @@ SimDriver::Reply SimDriver::msr(bool write, Processor* processor, std::uint8_t* 
         return {false, kErrorHardware};
     if (write) {
         it->second =
-            std::uint64_t{loadLittle<std::uint32_t>(buffer, kMsrHigh)} << 32 | loadLittle<std::uint32_t>(buffer, kMsrLow);
+            base::joinHalves(loadLittle<std::uint32_t>(buffer, kMsrHigh), loadLittle<std::uint32_t>(buffer, kMsrLow));
     } else {
-        storeLittle(buffer, kMsrLow, static_cast<std::uint32_t>(it->second));
-        storeLittle(buffer, kMsrHigh, static_cast<std::uint32_t>(it->second >> 32));
+        storeLittle(buffer, kMsrLow, base::lowHalf(it->second));
+        storeLittle(buffer, kMsrHigh, base::highHalf(it->second));
     }
     return {};
 }
@@ -204,7 +205,7 @@ bool SimDriver::extendedConfigEnabled(const Processor* processor) const
 {
     if (!processor) return false;
     const auto it = processor->msrs.find(kNorthbridgeConfigMsr);
-    return it != processor->msrs.end() && hw::bit(it->second, kExtendedConfigBit);
+    return it != processor->msrs.end() && base::bit(it->second, kExtendedConfigBit);
 }
 
 SimDriver::Reply SimDriver::port(bool write, Processor* processor, std::uint8_t* buffer)

@@ -117,8 +117,8 @@ std::pair<Image, Image> splitDump(const Image& dump)
     const std::size_t length = dump[kLength];
     if (length < kShortestEntryPoint || length > kLongestEntryPoint || length > dump.size())
         throw MachineError("the entry point length byte " + std::to_string(length) + " is not a 2.x entry point's", field);
-    const std::uint64_t tableOffset = image::get(dump, kTableAddress, 4);
-    const std::uint64_t tableLength = image::get(dump, kTableLength, 2);
+    const std::uint64_t tableOffset = image::get<std::uint32_t>(dump, kTableAddress);
+    const std::uint64_t tableLength = image::get<std::uint16_t>(dump, kTableLength);
     if (tableOffset < length || tableOffset + tableLength > dump.size())
         throw MachineError("the table (" + std::to_string(tableLength) + " bytes at offset " + std::to_string(tableOffset) +
                                ") lies outside the " + std::to_string(dump.size()) + "-byte file",
@@ -176,7 +176,7 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
         };
         for (std::size_t i = 0; i < spec_.structures.size(); ++i) {
             append(serialise(spec_.structures[i], i));
-            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(image::get(spec_.structures[i].formatted, kStructureHandle, 2)));
+            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(image::get<std::uint16_t>(spec_.structures[i].formatted, kStructureHandle)));
         }
         // Real tables close with an end-of-table structure; add one unless it was given.
         if (spec_.structures.empty() || spec_.structures.back().formatted[0] != kEndOfTable) {
@@ -199,7 +199,7 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     layout.smbiosEntryPoint = spec_.anchor;
     layout.smbiosTable = spec_.table;
     layout.smbiosTableLength = static_cast<std::uint16_t>(table.size());
-    layout.smbiosStructureCount = static_cast<std::uint16_t>(image::get(ep, kStructureCount, 2));
+    layout.smbiosStructureCount = static_cast<std::uint16_t>(image::get<std::uint16_t>(ep, kStructureCount));
     layout.smbiosMajor = ep[kMajor];
     layout.smbiosMinor = ep[kMinor];
 }

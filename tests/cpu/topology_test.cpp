@@ -9,7 +9,7 @@
 
 #include "cpu/CPUTopology.h"
 #include "cpu/TopologyMachine.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"
 
@@ -273,7 +273,7 @@ TEST(TopologyDiscovery, OneApicWidthBitLeavesFourBitIds)
         TopologyMachine description{.signature = kFamily10h, .addressSizesEcx = 0x2001,
                                     .processors = {{0, 0}, {1, 4}}, .lowCoreBits = false};
         sim::Machine machine = description.build();
-        platform::storeLittle(machine.pci.at({0, 0x18, 3}).data(), 0x68, control);
+        base::storeLittle(machine.pci.at({0, 0x18, 3}).data(), 0x68, control);
         Simulated simulated(machine);
         CPUTopologyQVR topology;
         EXPECT_THAT(cpuRows(topology), testing::ElementsAre(CpuRow{0, 0, 0, 0}, CpuRow{1, 4, 1, 0}))

@@ -8,7 +8,7 @@
 #include "firmware/ACPITables.h"
 #include "hw/Memory_win.h"
 #include "hw/OnSimMachine.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "sim/DefaultMachine.h"
 #include "sim/FirmwareImage.h"
 #include "sim/MachineBuilder.h"
@@ -262,7 +262,7 @@ TEST(ACPITables, DefaultMachineFirmware)
     for (const char* aml : {"DSDT", "SSDT"}) EXPECT_GT(tables.findTable(aml)->length(), 36u) << aml;
     const ACPITable* mcfg = tables.findTable("MCFG");
     ASSERT_NE(mcfg, nullptr);
-    EXPECT_EQ(platform::loadLittle<std::uint64_t>(mcfg->data().data(), 44), 0xE0000000u);
+    EXPECT_EQ(base::loadLittle<std::uint64_t>(mcfg->data().data(), 44), 0xE0000000u);
 }
 
 TEST(ACPITables, NoRootPointerLeavesTheSetEmpty)

@@ -14,7 +14,7 @@
 #include "hw/SimFixture.h"
 
 using hwtest::Bytes;
-using platform::loadLittle;
+using base::loadLittle;
 
 namespace {
 
@@ -269,7 +269,7 @@ TEST_F(Accessors, MemoryReadFailsOnAnyBlockWithADriverStatus)
 {
     int blocks = 0;
     recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
-        if (code == 0xFFF0281C && ++blocks == 2) platform::storeLittle<std::uint16_t>(out, 10, 1);
+        if (code == 0xFFF0281C && ++blocks == 2) base::storeLittle<std::uint16_t>(out, 10, 1);
     };
     Memory_win memory;
     clearRecords();

@@ -14,11 +14,11 @@
 #include "hw/PCI_win.h"
 #include "hw/accessor_channel.h"
 #include "platform/FakeDevice.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "platform/NativePlatform.h"
 
-using platform::loadLittle;
-using platform::storeLittle;
+using base::loadLittle;
+using base::storeLittle;
 using testing_support::Bytes;
 using testing_support::FakeDevice;
 using testing_support::TempDir;

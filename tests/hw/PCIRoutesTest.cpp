@@ -15,7 +15,7 @@
 #include "hw/PCI_win.h"
 #include "hw/SimFixture.h"
 #include "hw/system_accessor.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "sim/Catalogue.h"
 #include "sim/MachineBuilder.h"
 
@@ -129,7 +129,7 @@ struct System {
     sim::SimDriver& simDriver() { return on.sim().driver(); }
     std::uint32_t config(PciAddress f, unsigned offset)
     {
-        return platform::loadLittle<std::uint32_t>(on.sim().machine().pci.at(f).data(), offset);
+        return base::loadLittle<std::uint32_t>(on.sim().machine().pci.at(f).data(), offset);
     }
     // Which way the accesses since the last call went.
     struct Ways {
@@ -298,8 +298,8 @@ TEST(PCIExtHelper, PortRouteSetsTheExtendedBitsOnEveryProcessor)
     std::vector<std::uint32_t> latched;
     for (const auto& line : hwtest::parseTrace(system.traceText.str()))
         if (line.code == hwtest::codeText(sim::code::kPortWrite) &&
-            platform::loadLittle<std::uint16_t>(line.in.data(), 0) == 0xCF8)
-            latched.push_back(platform::loadLittle<std::uint32_t>(line.in.data(), 4));
+            base::loadLittle<std::uint16_t>(line.in.data(), 0) == 0xCF8)
+            latched.push_back(base::loadLittle<std::uint32_t>(line.in.data(), 4));
     EXPECT_EQ(latched, std::vector<std::uint32_t>{0x8100C3FC});
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cpu/CPU.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "platform/Platform.h"
 #include "sim/Machine.h"
 #include "sim/SimPlatform.h"

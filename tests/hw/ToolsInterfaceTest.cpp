@@ -10,8 +10,8 @@
 
 using hwtest::Bytes;
 using hwtest::codeText;
-using platform::loadLittle;
-using platform::storeLittle;
+using base::loadLittle;
+using base::storeLittle;
 
 namespace {
 

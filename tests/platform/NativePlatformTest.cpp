@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "platform/FakeDevice.h"
-#include "platform/LittleEndian.h"
+#include "base/LittleEndian.h"
 
-using platform::loadLittle;
-using platform::storeLittle;
+using base::loadLittle;
+using base::storeLittle;
 using testing_support::Bytes;
 using testing_support::FakeDevice;
 using testing_support::TempDir;

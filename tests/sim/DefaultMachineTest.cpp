@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "hw/bits.h"
-#include "platform/LittleEndian.h"
+#include "base/Bits.h"
+#include "base/LittleEndian.h"
 #include "sim/MachineCatalog.h"
 #include "sim/testing/FirmwareBytes.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using testing::readBytes;
 using testing::readLe;
-using hw::bits;
+using base::bits;
 
 constexpr std::uint32_t kFirstPStateMsr = 0xC0010064;
 
@@ -115,11 +115,11 @@ TEST(DefaultMachine, PStateSourcesAgree)
             EXPECT_EQ(x[4], 8u) << "XPSS control is a 64-bit buffer";
 
             // The northbridge copy of the same P-state.
-            const std::uint32_t reg = platform::loadLittle<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
+            const std::uint32_t reg = base::loadLittle<std::uint32_t>(f4.data(), 0x1E0 + 4 * k);
             EXPECT_EQ(bits(reg, 27, 27), 1u);
             EXPECT_EQ(bits(reg, 15, 0), bits(msr, 15, 0)) << "fid, did and vid of P" << k;
             EXPECT_EQ(bits(reg, 16, 16), bits(msr, 22, 22)) << "northbridge divisor of P" << k;
-            const std::uint32_t nbVids = platform::loadLittle<std::uint32_t>(f4.data(), 0x1F4);
+            const std::uint32_t nbVids = base::loadLittle<std::uint32_t>(f4.data(), 0x1F4);
             EXPECT_EQ(bits(reg, 16, 16) ? bits(nbVids, 13, 7) : bits(nbVids, 6, 0), bits(msr, 31, 25))
                 << "northbridge voltage of P" << k;
             EXPECT_EQ(bits(reg, 26, 17), bits(msr, 41, 32)) << "current divisor and value of P" << k;

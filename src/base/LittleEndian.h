@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 
-// Fields of driver requests and of the device transport are little-endian and packed with no
-// gaps. These two helpers read and write one such field at a byte offset, whatever the host
-// byte order; callers keep offsets inside their buffers.
+// Fields of driver requests, of the device transport and of firmware images are little-endian
+// and packed with no gaps. These read and write one such field at a byte offset, whatever the
+// host byte order. They do not check bounds: callers keep offsets inside their buffers (fixed
+// layouts), or read untrusted bytes through ByteReader.
 
 template <std::unsigned_integral T>
 void storeLittle(void* buffer, std::size_t offset, T value)
@@ -26,4 +27,10 @@ T loadLittle(const void* buffer, std::size_t offset)
     return value;
 }
 
-}  // namespace platform
+// Whether `length` bytes from `offset` lie inside a buffer of `size` bytes; never overflows.
+constexpr bool fits(std::size_t size, std::size_t offset, std::size_t length)
+{
+    return offset <= size && size - offset >= length;
+}
+
+}  // namespace base
