@@ -6,6 +6,7 @@
 
 #include "cpu/CPU.h"
 #include "base/Bits.h"
+#include "hw/regs/northbridge.h"
 
 using base::bit;
 using base::bits;
@@ -25,12 +26,6 @@ constexpr std::uint32_t kLeafPowerManagement = 0x80000007;
 constexpr unsigned kFidControlBit = 1;
 constexpr unsigned kVidControlBit = 2;
 constexpr unsigned kHardwarePStateBit = 7;
-
-// Northbridge capabilities register (function 3) that holds the core count.
-constexpr std::uint32_t kNorthbridgeBus = 0;
-constexpr std::uint32_t kNorthbridgeFirstDevice = 0x18;
-constexpr std::uint32_t kNorthbridgeCapsFunction = 3;
-constexpr std::uint32_t kNorthbridgeCapsOffset = 0xE8;
 
 constexpr char kVendorQVR[] = "AuthenticQVR";
 constexpr char kVendorIntel[] = "GenuineIntel";
@@ -250,10 +245,10 @@ int CPUFeatures::socketBrandCode() const
     // processor, its node or a PCI route it cannot be known.
     if (!cpu_ || !cpu_->node || !pci_) return kUnclassified;
     std::uint32_t caps = 0;
-    if (!pci_->readConfig(kNorthbridgeBus, kNorthbridgeFirstDevice + static_cast<std::uint32_t>(cpu_->node->number),
-                          kNorthbridgeCapsFunction, kNorthbridgeCapsOffset, caps))
+    if (!pci_->readConfig(regs::Northbridge::kBus, regs::Northbridge::device(cpu_->node->number), regs::F3xE8::kFunction,
+                          regs::F3xE8::kOffset, caps))
         return kUnclassified;
-    const unsigned coreCount = bits(caps, 13, 12);
+    const unsigned coreCount = bits(caps, regs::F3xE8::kCoreCount);
 
     const auto row = std::find_if(kSocketBrandCodes.begin(), kSocketBrandCodes.end(), [&](const SocketBrand& b) {
         return b.packageType == packageType && b.coreCount == coreCount && b.string1 == string1;

@@ -4,9 +4,12 @@
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
 #include "base/Bits.h"
+#include "base/Halves.h"
 #include "hw/CPUID_win.h"
 #include "hw/MSR_win.h"
 #include "hw/PCI_win.h"
+#include "hw/regs/msr.h"
+#include "hw/regs/northbridge.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -14,15 +17,9 @@ namespace {
 constexpr std::uint32_t kLeafFeatures = 0x00000001;     // EBX[31:24]: initial APIC ID
 constexpr std::uint32_t kLeafAddressSizes = 0x80000008;  // ECX[7:0]: cores - 1, ECX[15:12]: core-ID size
 
-// Northbridge configuration MSR; bit 54 says the core number sits in the low APIC ID bits.
-constexpr std::uint32_t kNorthbridgeConfigMsr = 0xC001001F;
-constexpr unsigned kLowCoreBitsInHigh = 54 - 32;
-
-// Function 3 of a node's northbridge (bus 0, device 18h + node).
-constexpr std::uint32_t kNorthbridgeDevice = 0x18;
-constexpr std::uint32_t kMiscFunction = 3;
-constexpr std::uint32_t kNorthbridgeControl = 0x68;       // bits 18:17 both set: 8-bit APIC IDs
-constexpr std::uint32_t kNorthbridgeCapabilities = 0xE8;  // bit 29: multi-node, bits 31:30: internal node
+// F3x68, of function 3 like F3xE8: bits 18:17 both set mean 8-bit APIC IDs.
+constexpr std::uint32_t kF3x68 = 0x68;
+constexpr base::BitField kApicIdWidth{18, 17};
 
 // Processor numbers beyond this cannot be expressed in an affinity mask.
 constexpr int kAffinityBits = 64;
@@ -48,17 +45,18 @@ Rule ruleFor(CPUFeatures::Family family)
     return Rule::E;
 }
 
+// A register of function 3 (F3x68, F3xE8) of a node's northbridge; zero when it cannot be read.
 std::uint32_t readNorthbridge(PCI& pci, int node, std::uint32_t offset)
 {
     std::uint32_t value = 0;
-    pci.read32(0, kNorthbridgeDevice + static_cast<std::uint32_t>(node), kMiscFunction, offset, value);
+    pci.read32(regs::Northbridge::kBus, regs::Northbridge::device(node), regs::F3xE8::kFunction, offset, value);
     return value;
 }
 
 // APIC width W: 8 or 4 bits.
 int apicWidth(PCI& pci)
 {
-    return base::bits(readNorthbridge(pci, 0, kNorthbridgeControl), 18, 17) == 3 ? 8 : 4;
+    return base::bits(readNorthbridge(pci, 0, kF3x68), kApicIdWidth) == 3 ? 8 : 4;
 }
 
 // Low-core-bits flag L.
@@ -66,8 +64,8 @@ bool lowCoreBits(MSR& msr)
 {
     std::uint32_t high = 0;
     std::uint32_t low = 0;
-    msr.read(kNorthbridgeConfigMsr, high, low, 1, 0);
-    return base::bit(high, kLowCoreBitsInHigh);
+    msr.read(regs::NbCfg::kNumber, high, low, 1, 0);
+    return base::bit(base::joinHalves(high, low), regs::NbCfg::kLowCoreBits);
 }
 
 // ECX of CPUID 8000_0008 as the CPU itself reports it.
@@ -122,7 +120,7 @@ Placement ruleB(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
 Placement ruleC(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
 {
     const int width = apicWidth(pci);
-    const bool multiNode = base::bit(readNorthbridge(pci, 0, kNorthbridgeCapabilities), 29);
+    const bool multiNode = base::bit(readNorthbridge(pci, 0, regs::F3xE8::kOffset), regs::F3xE8::kMultiNode);
     const bool lowCore = lowCoreBits(msr);
     const std::uint32_t ecx = addressSizesEcx(cpuid, cpu);
     const int coreBits = static_cast<int>(base::bits(ecx, 15, 12));
@@ -133,12 +131,12 @@ Placement ruleC(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
     // Two nodes share the package: the first half of the cores belongs to node D of the pair
     // (as the package's first northbridge reports it), the second half to its partner.
     const int package = placement.package;
-    int pairMember = static_cast<int>(base::bits(readNorthbridge(pci, 2 * package, kNorthbridgeCapabilities), 31, 30));
+    int pairMember = static_cast<int>(base::bits(readNorthbridge(pci, 2 * package, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
     const int coresPerNode = coreCount / 2;
     if (placement.core >= coresPerNode) pairMember = pairMember == 0 ? 1 : 0;
     placement.node = (package << 1) | pairMember;
     placement.internalNode =
-        static_cast<int>(base::bits(readNorthbridge(pci, placement.node, kNorthbridgeCapabilities), 31, 30));
+        static_cast<int>(base::bits(readNorthbridge(pci, placement.node, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
     // A multi-node part reporting a single core would divide by zero.
     if (coresPerNode > 0) placement.core %= coresPerNode;
     return placement;

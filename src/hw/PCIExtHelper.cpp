@@ -10,6 +10,7 @@
 #include "base/Bits.h"
 #include "base/ByteReader.h"
 #include "base/Halves.h"
+#include "hw/regs/msr.h"
 #include "hw/system_accessor.h"
 #include "platform/Platform.h"
 
@@ -23,12 +24,7 @@ constexpr std::uint16_t kConfigAddressPort = 0xCF8;
 constexpr std::uint16_t kConfigDataPort = 0xCFC;
 constexpr std::uint32_t kConfigEnable = 0x80000000;
 
-// Northbridge configuration MSR; bit 46 lets the ports reach extended registers.
-constexpr std::uint32_t kMsrNorthbridgeConfig = 0xC001001F;
-constexpr unsigned kExtendedPortsBitInHigh = 46 - 32;
-
-// Memory-mapped configuration base MSR: base bits 47:32 in the high half, 31:20 in the low.
-constexpr std::uint32_t kMsrMmioConfigBase = 0xC0010058;
+// The memory-mapped configuration base MSR: base bits 47:32 in the high half, 31:20 in the low.
 constexpr std::uint32_t kBaseHighMask = 0x0000FFFF;
 constexpr std::uint32_t kBaseLowMask = 0xFFF00000;
 constexpr std::uint32_t kBaseLowKeep = 0x000FFFFF;
@@ -104,10 +100,13 @@ bool PCIExtHelper::enablePortExtension()
         if (msr == nullptr || hub_.getIO(*cpu) == nullptr) return false;
         std::uint32_t hi = 0;
         std::uint32_t lo = 0;
-        enabled = msr->read(kMsrNorthbridgeConfig, hi, lo);
+        enabled = msr->read(regs::NbCfg::kNumber, hi, lo);
+        const std::uint64_t value = base::joinHalves(hi, lo);
         // A value that could not be read is never written back.
-        if (enabled && !base::bit(hi, kExtendedPortsBitInHigh))
-            enabled = msr->write(kMsrNorthbridgeConfig, hi | (1u << kExtendedPortsBitInHigh), lo);
+        if (enabled && !base::bit(value, regs::NbCfg::kExtendedConfigPorts)) {
+            const std::uint64_t extended = base::withBit(value, regs::NbCfg::kExtendedConfigPorts);
+            enabled = msr->write(regs::NbCfg::kNumber, base::highHalf(extended), base::lowHalf(extended));
+        }
     }
     return enabled;
 }
@@ -146,11 +145,11 @@ std::uint64_t PCIExtHelper::baseFromMSR(std::uint64_t hint)
         std::uint32_t hi = 0;
         std::uint32_t lo = 0;
         if (hint != 0) {
-            msr->read(kMsrMmioConfigBase, hi, lo);
-            msr->write(kMsrMmioConfigBase, base::highHalf(hint) & kBaseHighMask,
+            msr->read(regs::MmioConfigBase::kNumber, hi, lo);
+            msr->write(regs::MmioConfigBase::kNumber, base::highHalf(hint) & kBaseHighMask,
                        (lo & kBaseLowKeep) | (base::lowHalf(hint) & kBaseLowMask) | kBaseEnableAll);
         }
-        msr->read(kMsrMmioConfigBase, hi, lo);
+        msr->read(regs::MmioConfigBase::kNumber, hi, lo);
         const std::uint64_t programmed = base::joinHalves(hi & kBaseHighMask, lo & kBaseLowMask);
         if (first) {
             common = programmed;

@@ -5,13 +5,14 @@
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
 #include "base/Bits.h"
+#include "hw/regs/northbridge.h"
 #include "hw/system_accessor.h"
 
 namespace {
 
 // The first northbridge function answers with the maker's vendor ID.
-constexpr std::uint32_t kNorthbridgeBus = 0;
-constexpr std::uint32_t kNorthbridgeDevice = 24;
+constexpr std::uint32_t kNorthbridgeBus = regs::Northbridge::kBus;
+constexpr std::uint32_t kNorthbridgeDevice = regs::Northbridge::kFirstDevice;
 constexpr std::uint16_t kProcessorVendor = 0x1022;
 
 constexpr std::uint32_t kLegacyAlign = 0xFC;

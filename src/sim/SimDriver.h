@@ -27,6 +27,10 @@ public:
     static constexpr std::uint16_t kStatusInvalidParameter = 1;
     static constexpr std::uint16_t kStatusNotFound = 2;
 
+    // The simulator names the registers it models itself and shares no register vocabulary with
+    // the tool (src/hw/regs/), on purpose: it is the oracle the tests check the tool against, so a
+    // wrong number in the tool must not be copied into the machine that judges it.
+    //
     // MSR C001_001Fh bit 46 lets 0CF8h bits 27:24 reach the extended configuration registers.
     static constexpr std::uint32_t kNorthbridgeConfigMsr = 0xC001001F;
     static constexpr unsigned kExtendedConfigBit = 46;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+// Model-specific registers of QVR processors that more than one part of the tool names, each
+// with its fields beneath it. Bit positions count in the whole 64-bit value; the accessors hand
+// it over in two halves (base::joinHalves puts them together). Parts that decode a register add
+// its fields here; the simulator keeps its own names on purpose (its driver says why).
+
+namespace regs {
+
+// MSR C001_001Fh, NB_CFG: northbridge configuration.
+struct NbCfg {
+    static constexpr std::uint32_t kNumber = 0xC001001F;
+    // Bit 46: the configuration ports 0CF8h/0CFCh reach the extended registers (address
+    // bits 27:24).
+    static constexpr unsigned kExtendedConfigPorts = 46;
+    // Bit 54: the core number sits in the low bits of the APIC ID.
+    static constexpr unsigned kLowCoreBits = 54;
+};
+
+// MSR C001_0058h: base of memory-mapped configuration space.
+struct MmioConfigBase {
+    static constexpr std::uint32_t kNumber = 0xC0010058;
+};
+
+// MSR C001_0042h: FID/VID status (family 0Fh).
+struct FidVidStatus {
+    static constexpr std::uint32_t kNumber = 0xC0010042;
+};
+
+// MSR C001_0062h: P-state control (families 10h and 11h).
+struct PStateControl {
+    static constexpr std::uint32_t kNumber = 0xC0010062;
+};
+
+// MSR C001_0063h: P-state status (families 10h and 11h).
+struct PStateStatus {
+    static constexpr std::uint32_t kNumber = 0xC0010063;
+};
+
+// MSRs C001_0064h and up: one P-state register per P-state; five on family 10h (to C001_0068h),
+// eight on family 11h (to C001_006Bh).
+struct PStateRegisters {
+    static constexpr std::uint32_t kFirst = 0xC0010064;
+    static constexpr unsigned kCountFamily10h = 5;
+    static constexpr unsigned kCountFamily11h = 8;
+};
+
+// MSR C001_0071h: COFVID status (families 10h and 11h).
+struct CofVidStatus {
+    static constexpr std::uint32_t kNumber = 0xC0010071;
+};
+
+}  // namespace regs
