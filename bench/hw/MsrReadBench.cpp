@@ -2,7 +2,7 @@
 // driver request.
 #include <benchmark/benchmark.h>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "hw/MSR_win.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"

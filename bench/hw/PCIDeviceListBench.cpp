@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "cpu/CPUTopology.h"
-#include "hw/PCIDeviceList.h"
-#include "hw/PCI_gen.h"
+#include "hw/hub/PCIDeviceList.h"
+#include "hw/hub/PCI_gen.h"
 #include "hw/PCI_win.h"
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 #include "platform/Platform.h"
 #include "sim/DefaultMachine.h"
 #include "sim/SimPlatform.h"

@@ -5,9 +5,9 @@
 
 #include "app/FirstProcessor.h"
 #include "cpu/CPUTopology.h"
-#include "hw/PCI_gen.h"
+#include "hw/hub/PCI_gen.h"
 #include "hw/PCI_win.h"
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "base/Bits.h"
 #include "hw/regs/northbridge.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 
 // The processor tree: packages hold nodes, nodes hold CPUs. Built once at start-up and read
 // by everyone else through const pointers that stay valid for the topology's lifetime.

@@ -9,7 +9,7 @@ APIC_win::APIC_win(const CPU* cpu) : channel_(openAccessorChannel()), cpu_(cpu) 
 
 bool APIC_win::read(std::uint16_t offset, std::uint32_t& value, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     std::uint8_t unused = 0;
     std::uint32_t read = 0;
@@ -20,7 +20,7 @@ bool APIC_win::read(std::uint16_t offset, std::uint32_t& value, bool unpinned)
 
 bool APIC_win::write(std::uint16_t offset, std::uint32_t value, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     return accepted(channel_->writeApic(offset, value, &result), result);
 }

@@ -5,7 +5,7 @@
 
 bool CPUID_win::execute(std::uint32_t leaf, CPUIDResult& result, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     // CPUID run anywhere else would describe the wrong processor, so a failed pin is a failure;
     // the thread was not moved, and it is left as it was.
     if (pin.failed()) {

@@ -9,7 +9,7 @@ IO_win::IO_win(const CPU* cpu) : channel_(openAccessorChannel()), cpu_(cpu) {}
 
 bool IO_win::readWidth(std::uint16_t port, std::uint16_t width, std::uint32_t& value, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     std::uint32_t read = 0;
     if (!accepted(channel_->readPort(port, width, read, &result), result)) return false;
@@ -19,7 +19,7 @@ bool IO_win::readWidth(std::uint16_t port, std::uint16_t width, std::uint32_t& v
 
 bool IO_win::writeWidth(std::uint16_t port, std::uint16_t width, std::uint32_t value, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     return accepted(channel_->writePort(port, width, value, &result), result);
 }

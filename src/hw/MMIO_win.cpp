@@ -35,7 +35,7 @@ std::uint16_t MMIO_win::unmap(std::uint64_t, std::uint64_t handle)
 template <typename Access>
 bool MMIO_win::withRegister(std::uint32_t addressHigh, std::uint32_t addressLow, bool unpinned, Access access)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     MappingRecord reply;
     const std::uint64_t physical = base::joinHalves(addressHigh, addressLow);

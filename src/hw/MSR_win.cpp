@@ -15,7 +15,7 @@ MSR* MSR_win::clone() { return new MSR_win(*this); }
 bool MSR_win::read(std::uint32_t msr, std::uint32_t& high, std::uint32_t& low, std::uint32_t aux1,
                    std::uint32_t aux2, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     // The channel hands out zero in both halves when the read fails.
     return channel_->readMsr(msr, aux1, aux2, low, high);
 }
@@ -23,6 +23,6 @@ bool MSR_win::read(std::uint32_t msr, std::uint32_t& high, std::uint32_t& low, s
 bool MSR_win::write(std::uint32_t msr, std::uint32_t high, std::uint32_t low, std::uint32_t aux1,
                     std::uint32_t aux2, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     return channel_->writeMsr(msr, aux1, aux2, base::joinHalves(high, low));
 }

@@ -35,7 +35,7 @@ Memory_win::Memory_win(const CPU* cpu) : cpu_(cpu), channel_(openAccessorChannel
 bool Memory_win::read(std::uint32_t addressHigh, std::uint32_t addressLow, void* destination, std::uint32_t length,
                       bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     const std::uint64_t start = base::joinHalves(addressHigh, addressLow);
     auto* bytes = static_cast<std::uint8_t*>(destination);
     return inPieces(length, [&](std::uint32_t offset, std::uint16_t piece, RequestResult& result) {
@@ -46,7 +46,7 @@ bool Memory_win::read(std::uint32_t addressHigh, std::uint32_t addressLow, void*
 bool Memory_win::write(std::uint32_t addressHigh, std::uint32_t addressLow, const void* source,
                        std::uint32_t length, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     const std::uint64_t start = base::joinHalves(addressHigh, addressLow);
     const auto* bytes = static_cast<const std::uint8_t*>(source);
     return inPieces(length, [&](std::uint32_t offset, std::uint16_t piece, RequestResult& result) {
@@ -58,7 +58,7 @@ bool Memory_win::search(std::uint64_t start, std::uint32_t regionLength, const v
                         std::uint32_t patternLength, std::uint32_t step, void* found, std::uint32_t copyCount,
                         std::uint64_t& matchAddress, bool unpinned)
 {
-    ProcessorPin pin(cpu_, unpinned);
+    ProcessorPin pin(pinTarget(cpu_, unpinned));
     RequestResult result;
     std::uint64_t match = 0;
     if (!accepted(channel_->searchPhysical(start, regionLength, pattern, patternLength, step, match, found,

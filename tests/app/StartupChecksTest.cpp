@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/FirstProcessor.h"
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "hw/PCI_win.h"
 #include "platform/Platform.h"

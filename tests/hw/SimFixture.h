@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "base/LittleEndian.h"
 #include "platform/Platform.h"
 #include "sim/Machine.h"

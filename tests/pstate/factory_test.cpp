@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pstate/Factory.h"
+#include "pstate/interface/Factory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hw/PCIDeviceList.h"
+#include "hw/hub/PCIDeviceList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"

@@ -1,4 +1,4 @@
-#include "hw/PCI_gen.h"
+#include "hw/hub/PCI_gen.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 #include "cpu/CPUTopology.h"
 #include "base/Bits.h"
 #include "hw/regs/northbridge.h"
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 
 namespace {
 

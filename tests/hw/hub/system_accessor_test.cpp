@@ -6,7 +6,7 @@
 
 #include "cpu/CPUTopology.h"
 #include "cpu/TopologyMachine.h"
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 #include "platform/Platform.h"
 #include "sim/SimPlatform.h"
 

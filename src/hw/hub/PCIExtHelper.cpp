@@ -1,4 +1,4 @@
-#include "hw/PCIExtHelper.h"
+#include "hw/hub/PCIExtHelper.h"
 
 #include <cstdio>
 #include <mutex>
@@ -11,7 +11,7 @@
 #include "base/ByteReader.h"
 #include "base/Halves.h"
 #include "hw/regs/msr.h"
-#include "hw/system_accessor.h"
+#include "hw/hub/system_accessor.h"
 #include "platform/Platform.h"
 
 namespace {

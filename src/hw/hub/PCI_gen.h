@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hw/PCIExtHelper.h"
+#include "hw/hub/PCIExtHelper.h"
 #include "hw/accessors.h"
 
 class SystemAccessor;

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "pstate/Factory.h"
-#include "pstate/PState.h"
-#include "pstate/PStateTable.h"
-#include "pstate/PStateTransitioner.h"
+// The family-keyed factories and the P-state products they make, as the hub hands them out
+// (SystemAccessor::createPStateList and the others). These interfaces sit below the hub and
+// include nothing of it; the family models, tables and transitioners in pstate/ build on the
+// hub and register here. Products are owned through std::unique_ptr.
+
+#include "pstate/interface/Factory.h"
+#include "pstate/interface/PState.h"
+#include "pstate/interface/PStateTable.h"
+#include "pstate/interface/PStateTransitioner.h"
 
 class SystemAccessor;
 

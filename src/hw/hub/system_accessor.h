@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
-#include "cpu/CPU.h"
+#include "hw/CPU.h"
 #include "hw/accessors.h"
-#include "pstate/factories.h"
+#include "pstate/interface/factories.h"
 
 class CPUTopology;
 
