@@ -108,38 +108,6 @@ bool PCI_gen::writeRegister(int route, const Address& address, std::uint32_t val
                                    address.function, offset, value);
 }
 
-template <typename T>
-bool PCI_gen::driverRead(const Address& a, T& value)
-{
-    if (!driver_) return false;
-    const std::uint32_t bus = a.bus, device = a.device, function = a.function, segment = a.segment;
-    if constexpr (sizeof(T) == 1)
-        return a.extended ? driver_->readExt8(segment, bus, device, function, a.offset, value)
-                          : driver_->read8(bus, device, function, a.offset, value);
-    else if constexpr (sizeof(T) == 2)
-        return a.extended ? driver_->readExt16(segment, bus, device, function, a.offset, value)
-                          : driver_->read16(bus, device, function, a.offset, value);
-    else
-        return a.extended ? driver_->readExt32(segment, bus, device, function, a.offset, value)
-                          : driver_->read32(bus, device, function, a.offset, value);
-}
-
-template <typename T>
-bool PCI_gen::driverWrite(const Address& a, T value)
-{
-    if (!driver_) return false;
-    const std::uint32_t bus = a.bus, device = a.device, function = a.function, segment = a.segment;
-    if constexpr (sizeof(T) == 1)
-        return a.extended ? driver_->writeExt8(segment, bus, device, function, a.offset, value)
-                          : driver_->write8(bus, device, function, a.offset, value);
-    else if constexpr (sizeof(T) == 2)
-        return a.extended ? driver_->writeExt16(segment, bus, device, function, a.offset, value)
-                          : driver_->write16(bus, device, function, a.offset, value);
-    else
-        return a.extended ? driver_->writeExt32(segment, bus, device, function, a.offset, value)
-                          : driver_->write32(bus, device, function, a.offset, value);
-}
-
 // Byte and word lanes inside the aligned register: a byte at offset bits 1:0, a word in the
 // upper half when offset bit 1 is set.
 namespace {
@@ -168,7 +136,7 @@ bool PCI_gen::read(int route, const Address& requested, T& value)
 {
     const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
-    if (route == kDriver) return driverRead(address, value);
+    if (route == kDriver) return driver_ != nullptr && pci::read(*driver_, address, value);
     std::uint32_t reg = 0;
     if (!readRegister(route, address, reg)) return false;
     value = static_cast<T>(reg >> laneShift<T>(address.offset));
@@ -180,7 +148,7 @@ bool PCI_gen::write(int route, const Address& requested, T value)
 {
     const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
-    if (route == kDriver) return driverWrite(address, value);
+    if (route == kDriver) return driver_ != nullptr && pci::write(*driver_, address, value);
     std::uint32_t reg = value;
     if constexpr (sizeof(T) < 4) {
         // Narrow writes replace their lane of the register as it is; without it, nothing is written.
@@ -202,86 +170,9 @@ bool PCI_gen::present(int route, const Address& requested)
 {
     const Address address = cut(requested);
     if (route == kConfigured) route = resolve(address);
-    if (route == kDriver) {
-        if (!driver_) return false;
-        return address.extended
-                   ? driver_->devicePresentExt(address.segment, address.bus, address.device, address.function)
-                   : driver_->devicePresent(address.bus, address.device, address.function);
-    }
+    if (route == kDriver) return driver_ != nullptr && pci::present(*driver_, address);
     Address id = address;
     id.offset = 0;
     std::uint32_t value = 0;
     return readRegister(route, id, value) && answers(value);
-}
-
-// The interface operations, all on the configured route.
-bool PCI_gen::readConfig(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint32_t& v)
-{
-    return read(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::writeConfig(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint32_t v)
-{
-    return write(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::read8(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint8_t& v)
-{
-    return read(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::write8(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint8_t v)
-{
-    return write(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::read16(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint16_t& v)
-{
-    return read(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::write16(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint16_t v)
-{
-    return write(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::read32(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint32_t& v)
-{
-    return read(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::write32(std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o, std::uint32_t v)
-{
-    return write(kConfigured, Address{false, 0, b, d, f, o}, v);
-}
-bool PCI_gen::readExt8(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                       std::uint8_t& v)
-{
-    return read(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::writeExt8(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                        std::uint8_t v)
-{
-    return write(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::readExt16(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                        std::uint16_t& v)
-{
-    return read(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::writeExt16(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                         std::uint16_t v)
-{
-    return write(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::readExt32(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                        std::uint32_t& v)
-{
-    return read(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::writeExt32(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f, std::uint32_t o,
-                         std::uint32_t v)
-{
-    return write(kConfigured, Address{true, s, b, d, f, o}, v);
-}
-bool PCI_gen::devicePresent(std::uint32_t b, std::uint32_t d, std::uint32_t f)
-{
-    return present(kConfigured, Address{false, 0, b, d, f, 0});
-}
-bool PCI_gen::devicePresentExt(std::uint32_t s, std::uint32_t b, std::uint32_t d, std::uint32_t f)
-{
-    return present(kConfigured, Address{true, s, b, d, f, 0});
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "hw/hub/PCIExtHelper.h"
-#include "hw/accessors.h"
+#include "hw/PCIAdapter.h"
 
 class SystemAccessor;
 
@@ -12,7 +12,7 @@ class SystemAccessor;
 // requests unless the driver cannot reach the processor's northbridge (bus 0, devices 24 and
 // up); then those devices take a route of the helper that can. Extended accesses take the
 // helper's route.
-class PCI_gen : public PCI {
+class PCI_gen : public PCIAdapter<PCI_gen> {
 public:
     // Routes: 0 to 2 are the helper's access types, 3 the driver, 4 the configured one.
     static constexpr int kDriver = 3;
@@ -22,47 +22,22 @@ public:
     PCI_gen(SystemAccessor& hub, PCI* driver);
     ~PCI_gen() override;
 
-    bool readConfig(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                    std::uint32_t& value) override;
-    bool writeConfig(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                     std::uint32_t value) override;
-    bool read8(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-               std::uint8_t& value) override;
-    bool write8(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                std::uint8_t value) override;
-    bool read16(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                std::uint16_t& value) override;
-    bool write16(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                 std::uint16_t value) override;
-    bool read32(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                std::uint32_t& value) override;
-    bool write32(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                 std::uint32_t value) override;
-    bool readExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                  std::uint32_t offset, std::uint8_t& value) override;
-    bool writeExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                   std::uint32_t offset, std::uint8_t value) override;
-    bool readExt16(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                   std::uint32_t offset, std::uint16_t& value) override;
-    bool writeExt16(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                    std::uint32_t offset, std::uint16_t value) override;
-    bool readExt32(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                   std::uint32_t offset, std::uint32_t& value) override;
-    bool writeExt32(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                    std::uint32_t offset, std::uint32_t value) override;
-    bool devicePresent(std::uint32_t bus, std::uint32_t device, std::uint32_t function) override;
-    bool devicePresentExt(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
-                          std::uint32_t function) override;
+    using Address = PCIAddress;
 
-    // The same operations on an explicit route.
-    struct Address {
-        bool extended = false;
-        std::uint32_t segment = 0;
-        std::uint32_t bus = 0;
-        std::uint32_t device = 0;
-        std::uint32_t function = 0;
-        std::uint32_t offset = 0;
-    };
+    // The accesses of the PCI interface, on the configured route.
+    template <typename T>
+    bool read(const Address& address, T& value)
+    {
+        return read(kConfigured, address, value);
+    }
+    template <typename T>
+    bool write(const Address& address, T value)
+    {
+        return write(kConfigured, address, value);
+    }
+    bool present(const Address& address) { return present(kConfigured, address); }
+
+    // The same accesses on an explicit route.
     template <typename T>
     bool read(int route, const Address& address, T& value);
     template <typename T>
@@ -81,10 +56,6 @@ private:
     bool writeRegister(int route, const Address& address, std::uint32_t value);
     bool reachesNorthbridge(int route);
     bool helperReachesNorthbridge();
-    template <typename T>
-    bool driverRead(const Address& address, T& value);
-    template <typename T>
-    bool driverWrite(const Address& address, T value);
 
     std::unique_ptr<PCIExtHelper> extension_;  // absent when it could not be created
     PCI* driver_ = nullptr;
