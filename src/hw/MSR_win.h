@@ -13,7 +13,7 @@ public:
     MSR_win(const MSR_win& other);
     MSR_win& operator=(const MSR_win&) = delete;
 
-    MSR* clone() override;
+    std::unique_ptr<MSR> clone() override;
     void bindProcessor(const CPU* cpu) override { cpu_ = cpu; }
     bool read(std::uint32_t msr, std::uint32_t& high, std::uint32_t& low, std::uint32_t aux1 = 0,
               std::uint32_t aux2 = 0, bool unpinned = false) override;

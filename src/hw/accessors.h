@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // The seven register accessor interfaces. The rest of the system holds pointers to these
 // only and never knows how a register is reached. Operations answer false on failure and
@@ -28,7 +29,8 @@ public:
 class MSR {
 public:
     virtual ~MSR() = default;
-    virtual MSR* clone() = 0;
+    // A new accessor of the same implementation, bound to the same processor; the caller owns it.
+    virtual std::unique_ptr<MSR> clone() = 0;
     virtual void bindProcessor(const CPU* cpu) = 0;
     virtual bool read(std::uint32_t msr, std::uint32_t& high, std::uint32_t& low, std::uint32_t aux1 = 0,
                       std::uint32_t aux2 = 0, bool unpinned = false) = 0;

@@ -178,8 +178,8 @@ TEST_F(Accessors, MsrCloneKeepsTheBindingWithAChannelOfItsOwn)
     MSR_win bound(cpu(2));
     MSR_win unbound;
     const unsigned handles = sim_.openHandleCount();
-    std::unique_ptr<MSR> boundClone(bound.clone());
-    std::unique_ptr<MSR> unboundClone(unbound.clone());
+    const std::unique_ptr<MSR> boundClone = bound.clone();
+    const std::unique_ptr<MSR> unboundClone = unbound.clone();
     EXPECT_EQ(sim_.openHandleCount(), handles + 2);
     bound.bindProcessor(cpu(0));  // the clone does not follow later rebinding
     clearRecords();

@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-// One operating point of a processor. The family models add the operations.
+// One operating point of a processor. The family models add the operations; clone among them
+// returns std::unique_ptr<PState>, the caller owning the copy.
 class PState {
 public:
     // The current-state object of every CPU that supports frequency/voltage scaling; owns them.

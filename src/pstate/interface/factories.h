@@ -3,7 +3,8 @@
 // The family-keyed factories and the P-state products they make, as the hub hands them out
 // (SystemAccessor::createPStateList and the others). These interfaces sit below the hub and
 // include nothing of it; the family models, tables and transitioners in pstate/ build on the
-// hub and register here. Products are owned through std::unique_ptr.
+// hub and register here. Products are owned through std::unique_ptr, and a product's clone
+// operation returns one too (as MSR::clone does).
 
 #include "pstate/interface/Factory.h"
 #include "pstate/interface/PState.h"
