@@ -8,7 +8,7 @@ function(bytes_of path out)
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
-set(body "// Generated from ${PROFILE}; do not edit.\n#include \"sim/DefaultMachine.h\"\n\nnamespace sim {\nnamespace {\n")
+set(body "// Generated from ${PROFILE}; do not edit.\n#include \"machines/DefaultMachine.h\"\n\nnamespace sim {\nnamespace {\n")
 bytes_of(${PROFILE} profile_bytes)
 string(APPEND body "const unsigned char kProfile[] = {\n    ${profile_bytes}0};\n")
 set(index 0)

@@ -7,8 +7,8 @@
 #include "firmware/ACPITables.h"
 #include "hw/Memory_win.h"
 #include "platform/Platform.h"
-#include "sim/Machine.h"
-#include "sim/SimPlatform.h"
+#include "sim/model/Machine.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

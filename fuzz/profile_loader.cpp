@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/ProfileLoader.h"
+#include "sim/profile/ProfileLoader.h"
 
 namespace {
 

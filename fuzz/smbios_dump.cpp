@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sim/ProfileLoader.h"
+#include "sim/profile/ProfileLoader.h"
 
 namespace {
 

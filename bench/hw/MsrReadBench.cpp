@@ -5,7 +5,7 @@
 #include "hw/CPU.h"
 #include "hw/MSR_win.h"
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "hw/PCI_win.h"
 #include "hw/hub/system_accessor.h"
 #include "platform/Platform.h"
-#include "sim/DefaultMachine.h"
-#include "sim/SimPlatform.h"
+#include "machines/DefaultMachine.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 // One driver request through the platform interface, as the tool's accessors send them.
 

@@ -1,12 +1,15 @@
+# The simulated machine as the platform sees it: the model of the machine (model/), the
+# simulated QVR Tools Driver acting on it (driver/) and the platform layer it answers
+# (platform/). Standard C++ only.
 add_library(telquin_sim
-  ${CMAKE_CURRENT_LIST_DIR}/Catalogue.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FaultPlan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IoPorts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Mappings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PhysicalSpace.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RequestTrace.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SimDriver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SimPlatform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/IoPorts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/PhysicalSpace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver/Catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver/FaultPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver/Mappings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver/RequestTrace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver/SimDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/SimPlatform.cpp
 )
 target_include_directories(telquin_sim PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(telquin_sim PUBLIC telquin_platform)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "hw/CPUID_win.h"
 #include "hw/PCI_win.h"
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/MachineBuilder.h"
+#include "sim/profile/MachineBuilder.h"
 
 // A machine with just the registers topology discovery reads: the signature and APIC ID of
 // CPUID 1, CPUID 8000_0008 ECX, MSR C001_001F and the northbridge function 3 registers.

@@ -11,7 +11,7 @@
 #include "cpu/TopologyMachine.h"
 #include "base/LittleEndian.h"
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

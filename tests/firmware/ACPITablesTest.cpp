@@ -9,9 +9,9 @@
 #include "hw/Memory_win.h"
 #include "hw/OnSimMachine.h"
 #include "base/LittleEndian.h"
-#include "sim/DefaultMachine.h"
-#include "sim/FirmwareImage.h"
-#include "sim/MachineBuilder.h"
+#include "machines/DefaultMachine.h"
+#include "sim/profile/FirmwareImage.h"
+#include "sim/profile/MachineBuilder.h"
 
 namespace {
 

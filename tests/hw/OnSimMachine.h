@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "sim/Machine.h"
-#include "sim/SimPlatform.h"
+#include "sim/model/Machine.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace test {
 

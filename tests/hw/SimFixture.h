@@ -12,8 +12,8 @@
 #include "hw/CPU.h"
 #include "base/LittleEndian.h"
 #include "platform/Platform.h"
-#include "sim/Machine.h"
-#include "sim/SimPlatform.h"
+#include "sim/model/Machine.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace hwtest {
 

@@ -1,4 +1,4 @@
-#include "sim/DefaultMachine.h"
+#include "machines/DefaultMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "base/Bits.h"
 #include "base/LittleEndian.h"
-#include "sim/MachineCatalog.h"
+#include "sim/launcher/MachineCatalog.h"
 #include "sim/testing/FirmwareBytes.h"
 
 namespace sim {

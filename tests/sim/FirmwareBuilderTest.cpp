@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "sim/MachineBuilder.h"
+#include "sim/profile/MachineBuilder.h"
 #include "sim/testing/FirmwareBytes.h"
 
 namespace sim {

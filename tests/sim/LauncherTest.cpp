@@ -1,4 +1,4 @@
-#include "sim/Launcher.h"
+#include "sim/launcher/Launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/Platform.h"
-#include "sim/Catalogue.h"
-#include "sim/SimPlatform.h"
+#include "sim/driver/Catalogue.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace sim {
 namespace {

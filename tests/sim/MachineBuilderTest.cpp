@@ -1,4 +1,4 @@
-#include "sim/MachineBuilder.h"
+#include "sim/profile/MachineBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/ProfileLoader.h"
+#include "sim/profile/ProfileLoader.h"
 
 #include <gtest/gtest.h>
 

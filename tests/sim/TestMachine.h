@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/Machine.h"
-#include "sim/SimPlatform.h"
+#include "sim/model/Machine.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace simtest {
 

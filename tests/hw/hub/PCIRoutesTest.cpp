@@ -16,8 +16,8 @@
 #include "hw/SimFixture.h"
 #include "hw/hub/system_accessor.h"
 #include "base/LittleEndian.h"
-#include "sim/Catalogue.h"
-#include "sim/MachineBuilder.h"
+#include "sim/driver/Catalogue.h"
+#include "sim/profile/MachineBuilder.h"
 
 namespace {
 

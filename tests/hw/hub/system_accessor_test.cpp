@@ -8,7 +8,7 @@
 #include "cpu/TopologyMachine.h"
 #include "hw/hub/system_accessor.h"
 #include "platform/Platform.h"
-#include "sim/SimPlatform.h"
+#include "sim/platform/SimPlatform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Machine.h"
+#include "sim/model/Machine.h"
 
 // Reads firmware back out of a simulated machine's memory, independently of the builders.
 namespace sim::testing {

@@ -1,0 +1,10 @@
+#include "machines/DefaultMachine.h"
+
+namespace sim {
+
+Profile loadDefaultMachine()
+{
+    return loadEmbeddedProfile(defaultMachineProfile());
+}
+
+}  // namespace sim

@@ -1,9 +1,0 @@
-#include <iostream>
-
-#include "app/EntryPoint.h"
-#include "sim/Launcher.h"
-
-int main(int argc, char* argv[])
-{
-    return sim::runLauncher(argc, argv, telquinMain, sim::MachineCatalog::forThisExecutable(), std::cout, std::cerr);
-}

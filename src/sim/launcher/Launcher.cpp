@@ -1,0 +1,176 @@
+#include "sim/launcher/Launcher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "base/Bits.h"
+#include "base/LittleEndian.h"
+#include "sim/platform/SimPlatform.h"
+
+namespace sim {
+
+namespace {
+using base::bits;
+
+constexpr int kUsageError = 2;
+constexpr const char* kUsage =
+    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--list-machines] [--describe] [--] [tool arguments]";
+
+constexpr std::uint32_t kVendorLeaf = 0x00000000;
+constexpr std::uint32_t kSignatureLeaf = 0x00000001;
+
+struct Options {
+    std::string machine = MachineCatalog::kDefaultName;
+    std::optional<std::string> trace;
+    bool listMachines = false;
+    bool describe = false;
+    int toolArgumentsFrom = 1;  // index of the first argument that belongs to the tool
+};
+
+// Answers nothing (after saying why on err) when an option lacks its value.
+std::optional<Options> parse(int argc, char* argv[], std::ostream& err)
+{
+    Options options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const char* option) -> std::optional<std::string> {
+            const std::string prefix = std::string(option) + "=";
+            if (argument.starts_with(prefix)) return argument.substr(prefix.size());
+            if (i + 1 >= argc) {
+                err << "telquin-sim: " << option << " needs a value\n" << kUsage << "\n";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (argument == "--") {
+            ++i;
+            break;
+        }
+        if (argument == "--machine" || argument.starts_with("--machine=")) {
+            const auto machine = value("--machine");
+            if (!machine) return std::nullopt;
+            options.machine = *machine;
+        } else if (argument == "--trace" || argument.starts_with("--trace=")) {
+            options.trace = value("--trace");
+            if (!options.trace) return std::nullopt;
+        } else if (argument == "--list-machines") {
+            options.listMachines = true;
+        } else if (argument == "--describe") {
+            options.describe = true;
+        } else {
+            break;  // the tool's arguments start here
+        }
+    }
+    options.toolArgumentsFrom = i;
+    return options;
+}
+
+std::string hex(std::uint64_t value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string vendorOf(const Processor& processor)
+{
+    const auto leaf = processor.cpuid.find(kVendorLeaf);
+    if (leaf == processor.cpuid.end()) return "(no vendor)";
+    std::string vendor;
+    for (std::uint32_t reg : {leaf->second[1], leaf->second[3], leaf->second[2]})
+        for (int i = 0; i < 4; ++i) vendor.push_back(static_cast<char>(reg >> (8 * i)));
+    return vendor;
+}
+
+}  // namespace
+
+void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std::ostream& out)
+{
+    out << "Machine: " << (machine.description.empty() ? "(no description)" : machine.description) << "\n";
+    out << "Processors: " << machine.processors.size() << " listed, " << machine.reportedCount
+        << " reported, affinity mask " << hex(machine.affinityMask, 16) << "\n";
+    for (const Processor& processor : machine.processors) {
+        const auto leaf = processor.cpuid.find(kSignatureLeaf);
+        const std::uint64_t eax = leaf == processor.cpuid.end() ? 0 : leaf->second[0];
+        // Composed as CPUID reports them: extended family added, extended model above the model.
+        const auto family = bits(eax, 11, 8) + bits(eax, 27, 20);
+        const auto model = bits(eax, 19, 16) << 4 | bits(eax, 7, 4);
+        out << "  processor " << processor.number << ": APIC ID " << processor.apicId << ", " << vendorOf(processor)
+            << " family " << hex(family, 2) << "h model " << hex(model, 2) << "h stepping " << bits(eax, 3, 0) << "\n";
+    }
+    out << "PCI functions: " << machine.pci.size() << "\n";
+    for (const auto& [address, space] : machine.pci) {
+        const std::uint32_t id = base::loadLittle<std::uint32_t>(space.data(), 0);
+        out << "  " << hex(address.bus, 2) << ":" << hex(address.device, 2) << "." << int{address.function} << "  "
+            << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
+    }
+    if (machine.mmconfigBase) out << "Memory-mapped configuration space: " << hex(*machine.mmconfigBase, 8) << "\n";
+    out << "ACPI tables:" << (firmware.acpiTables.empty() ? " none" : "") << "\n";
+    for (const PlacedTable& table : firmware.acpiTables)
+        out << "  " << table.signature << (table.signature.size() < 8 ? std::string(8 - table.signature.size(), ' ') : "")
+            << " at " << hex(table.address, 8) << ", " << table.length << " bytes\n";
+    if (firmware.smbiosEntryPoint)
+        out << "SMBIOS entry point: " << hex(*firmware.smbiosEntryPoint, 8) << " (version " << int{firmware.smbiosMajor}
+            << "." << int{firmware.smbiosMinor} << ", " << firmware.smbiosStructureCount << " structures, table at "
+            << hex(firmware.smbiosTable, 8) << ", " << firmware.smbiosTableLength << " bytes)\n";
+    else
+        out << "SMBIOS entry point: none\n";
+    out << "QVR Tools Driver: " << (machine.driverPresent ? "present" : "absent") << "\n";
+}
+
+int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog, std::ostream& out,
+                std::ostream& err)
+{
+    const auto options = parse(argc, argv, err);
+    if (!options) return kUsageError;
+
+    if (options->listMachines) {
+        const auto entries = catalog.list();
+        std::size_t width = 0;
+        for (const auto& entry : entries) width = std::max(width, entry.name.size());
+        for (const auto& entry : entries) {
+            out << entry.name;
+            if (!entry.description.empty())
+                out << std::string(width - entry.name.size() + 2, ' ') << entry.description;
+            out << "\n";
+        }
+        return 0;
+    }
+
+    std::optional<SimPlatform> platform;
+    FirmwareLayout firmware;
+    try {
+        Profile profile = catalog.load(options->machine);
+        firmware = std::move(profile.firmware);
+        platform.emplace(std::move(profile.machine));
+    } catch (const std::exception& error) {
+        err << "telquin-sim: " << error.what() << "\n";
+        return kUsageError;
+    }
+
+    if (options->describe) {
+        describeMachine(platform->machine(), firmware, out);
+        return 0;
+    }
+    if (options->trace && !platform->trace().writeToFile(*options->trace)) {
+        err << "telquin-sim: cannot write the trace file \"" << *options->trace << "\"\n";
+        return kUsageError;
+    }
+
+    std::vector<char*> toolArguments{argc > 0 ? argv[0] : nullptr};
+    for (int i = options->toolArgumentsFrom; i < argc; ++i) toolArguments.push_back(argv[i]);
+    toolArguments.push_back(nullptr);  // argv[argc] is null, as for main
+
+    platform::Platform* previous = platform::install(&*platform);
+    const int code = tool(static_cast<int>(toolArguments.size() - 1), toolArguments.data());
+    platform::install(previous);
+    platform->trace().writeTo(nullptr);
+    return code;
+}
+
+}  // namespace sim

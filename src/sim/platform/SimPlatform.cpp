@@ -1,0 +1,146 @@
+#include "sim/platform/SimPlatform.h"
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+namespace sim {
+
+namespace {
+
+std::atomic<std::uint64_t> nextInstance{1};
+
+// Each thread's simulated affinity, per platform instance. Kept with the thread, so a new
+// thread always starts on the process mask even when it reuses an ended thread's id.
+thread_local std::unordered_map<std::uint64_t, std::uint64_t> threadMasks;
+
+bool sameInterfaceClass(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+SimPlatform::SimPlatform(Machine machine)
+    : machine_(std::move(machine)), driver_(machine_), instance_(nextInstance++), wow64_(machine_.wow64)
+{
+}
+
+std::uint64_t SimPlatform::threadMask()
+{
+    const auto it = threadMasks.find(instance_);
+    return it == threadMasks.end() ? machine_.affinityMask : it->second;
+}
+
+int SimPlatform::currentProcessor()
+{
+    const std::uint64_t mask = threadMask();
+    return mask == 0 ? -1 : std::countr_zero(mask);
+}
+
+void SimPlatform::refuseAffinity(int processor)
+{
+    std::lock_guard lock(mutex_);
+    if (processor >= 0 && processor < 64) refusedProcessors_ |= std::uint64_t{1} << processor;
+}
+
+void SimPlatform::setWow64(bool wow64)
+{
+    std::lock_guard lock(mutex_);
+    wow64_ = wow64;
+}
+
+unsigned SimPlatform::openHandleCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<unsigned>(open_.size());
+}
+
+unsigned SimPlatform::processorCount() { return machine_.reportedCount; }
+
+std::uint64_t SimPlatform::processAffinityMask() { return machine_.affinityMask; }
+
+bool SimPlatform::setThreadAffinityMask(std::uint64_t mask)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (mask == 0 || (mask & ~machine_.affinityMask) != 0 || (mask & refusedProcessors_) != 0) return false;
+    }
+    threadMasks[instance_] = mask;
+    return true;
+}
+
+platform::CpuidRegisters SimPlatform::cpuid(std::uint32_t leaf)
+{
+    const Processor* processor = driver_.processor(currentProcessor());
+    if (!processor) return {};
+    const auto it = processor->cpuid.find(leaf);
+    return it == processor->cpuid.end() ? platform::CpuidRegisters{} : it->second;
+}
+
+bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClass, std::vector<std::string>& paths,
+                                   std::uint32_t& error)
+{
+    paths.clear();
+    if (!machine_.driverPresent || !sameInterfaceClass(interfaceClass, kDriverInterfaceClass)) {
+        error = ENOENT;
+        return false;
+    }
+    paths.emplace_back(kDriverPath);
+    error = 0;
+    return true;
+}
+
+bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error)
+{
+    const bool ok = machine_.driverPresent && path == kDriverPath;
+    error = ok ? 0 : ENOENT;
+    if (ok) {
+        std::lock_guard lock(mutex_);
+        handle = nextHandle_++;
+        open_.insert(handle);
+    }
+    if (trace().enabled()) trace().device(currentProcessor(), "open", ok, error);
+    return ok;
+}
+
+platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle, std::uint32_t code, const void* in,
+                                                        std::uint32_t inSize, void* out, std::uint32_t outSize)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
+    }
+    return driver_.request(currentProcessor(), code, in, inSize, out, outSize);
+}
+
+void SimPlatform::closeHandle(platform::Handle handle)
+{
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex_);
+        closed = open_.erase(handle) > 0;
+    }
+    if (trace().enabled()) trace().device(currentProcessor(), "close", closed, closed ? 0 : EBADF);
+}
+
+bool SimPlatform::isWow64Process()
+{
+    std::lock_guard lock(mutex_);
+    return wow64_;
+}
+
+void SimPlatform::freeConsole() { ++freeConsoleCalls_; }
+
+platform::ProductVersion SimPlatform::productVersion()
+{
+    return {TELQUIN_VERSION_MAJOR, TELQUIN_VERSION_MINOR, TELQUIN_VERSION_PATCH};
+}
+
+}  // namespace sim

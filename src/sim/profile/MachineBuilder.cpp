@@ -1,0 +1,272 @@
+#include "sim/profile/MachineBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kVendorLeaf = 0x00000000;
+constexpr std::uint32_t kExtendedVendorLeaf = 0x80000000;
+constexpr std::uint32_t kSignatureLeaf = 0x00000001;
+constexpr std::uint32_t kFirstBrandLeaf = 0x80000002;
+constexpr int kBrandLeaves = 3;
+constexpr unsigned kMaxApicId = 255;
+constexpr unsigned kApicIdShift = 24;
+constexpr std::uint16_t kLastConfigDword = 0xFFC;
+constexpr std::uint64_t kSmbiosEntryPointLength = 0x1F;
+
+enum Register { kEax, kEbx, kEcx, kEdx };
+
+std::uint32_t fourChars(const std::string& text, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = offset + i;
+        const auto byte = at < text.size() ? static_cast<std::uint8_t>(text[at]) : std::uint8_t{0};
+        value |= std::uint32_t{byte} << (8 * i);
+    }
+    return value;
+}
+
+void applyVendor(Processor& processor, const std::string& vendor)
+{
+    for (std::uint32_t leaf : {kVendorLeaf, kExtendedVendorLeaf}) {
+        auto& registers = processor.cpuid[leaf];  // EAX (highest leaf) stays as given
+        registers[kEbx] = fourChars(vendor, 0);
+        registers[kEdx] = fourChars(vendor, 4);
+        registers[kEcx] = fourChars(vendor, 8);
+    }
+}
+
+void applyBrand(Processor& processor, const std::string& brand)
+{
+    for (int leaf = 0; leaf < kBrandLeaves; ++leaf) {
+        auto& registers = processor.cpuid[kFirstBrandLeaf + static_cast<std::uint32_t>(leaf)];
+        for (int reg = 0; reg < 4; ++reg)
+            registers[static_cast<std::size_t>(reg)] = fourChars(brand, static_cast<std::size_t>(16 * leaf + 4 * reg));
+    }
+}
+
+std::string hex(std::uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llXh", static_cast<unsigned long long>(value));
+    return text;
+}
+
+struct Extent {
+    std::uint64_t address;
+    std::uint64_t length;
+    const char* field;
+};
+
+// Firmware pieces that overlap would silently corrupt each other's bytes.
+void checkFirmwareOverlap(const FirmwareLayout& layout)
+{
+    std::vector<Extent> extents;
+    for (const auto& table : layout.acpiTables) extents.push_back({table.address, table.length, "acpi"});
+    if (layout.smbiosEntryPoint) {
+        extents.push_back({*layout.smbiosEntryPoint, kSmbiosEntryPointLength, "smbios.anchor"});
+        extents.push_back({layout.smbiosTable, layout.smbiosTableLength, "smbios.table"});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.address < b.address; });
+    for (std::size_t i = 1; i < extents.size(); ++i) {
+        const Extent& before = extents[i - 1];
+        const Extent& after = extents[i];
+        if (before.address + before.length > after.address) {
+            const bool bothAcpi = std::string_view(before.field) == "acpi" && std::string_view(after.field) == "acpi";
+            const char* field = bothAcpi ? "acpi.rsdp" : (std::string_view(after.field) == "acpi" ? before.field : after.field);
+            throw MachineError("firmware at " + hex(after.address) + " overlaps firmware at " + hex(before.address), field);
+        }
+    }
+}
+
+}  // namespace
+
+ProcessorRegisters& ProcessorRegisters::vendor(const std::string& text)
+{
+    if (text.size() != kVendorLength)
+        throw MachineError("vendor must be exactly 12 characters, not " + std::to_string(text.size()));
+    vendor_ = text;
+    return *this;
+}
+
+ProcessorRegisters& ProcessorRegisters::brand(const std::string& text)
+{
+    if (text.size() > kMaxBrandLength)
+        throw MachineError("brand must be at most 48 characters, not " + std::to_string(text.size()));
+    if (text.find('\0') != std::string::npos) throw MachineError("brand must not contain NUL characters");
+    brand_ = text;
+    return *this;
+}
+
+ProcessorRegisters& ProcessorRegisters::cpuid(std::uint32_t leaf, const platform::CpuidRegisters& registers)
+{
+    cpuid_[leaf] = registers;
+    return *this;
+}
+
+ProcessorRegisters& ProcessorRegisters::msr(std::uint32_t number, std::uint64_t value)
+{
+    msrs_[number] = value;
+    return *this;
+}
+
+ProcessorRegisters& ProcessorRegisters::apic(std::uint16_t offset, std::uint32_t value)
+{
+    apic_[offset] = value;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::description(std::string text)
+{
+    description_ = std::move(text);
+    return *this;
+}
+
+ProcessorRegisters& MachineBuilder::processor(int number, unsigned apicId)
+{
+    if (number < 0 || number >= kMaxProcessors)
+        throw MachineError("processor number must be from 0 to 63, not " + std::to_string(number));
+    if (apicId > kMaxApicId) throw MachineError("APIC ID must be from 0 to 255, not " + std::to_string(apicId));
+    if (processors_.contains(number)) throw MachineError("processor " + std::to_string(number) + " is listed twice");
+    Listed& listed = processors_[number];
+    listed.apicId = apicId;
+    return listed.registers;
+}
+
+MachineBuilder& MachineBuilder::reported(unsigned count)
+{
+    reported_ = count;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::affinity(std::uint64_t mask)
+{
+    affinity_ = mask;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::pciFunction(PciAddress address)
+{
+    if (address.device > 31) throw MachineError("PCI device must be from 00 to 1F, not " + hex(address.device));
+    if (address.function > 7) throw MachineError("PCI function must be from 0 to 7, not " + std::to_string(address.function));
+    pci_[address];
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::pciConfig(PciAddress address, std::uint16_t offset, std::uint32_t value)
+{
+    if (offset % 4 != 0 || offset > kLastConfigDword)
+        throw MachineError("configuration offset must be a multiple of 4 from 000 to FFC, not " + hex(offset));
+    pciFunction(address);
+    pci_[address][offset] = value;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::io(std::uint16_t port, std::uint8_t value)
+{
+    io_[port] = value;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::memory(std::uint64_t address, std::vector<std::uint8_t> bytes)
+{
+    if (!bytes.empty() && address + (bytes.size() - 1) < address)
+        throw MachineError("memory block runs past the end of the address space");
+    memory_.emplace_back(address, std::move(bytes));
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::mmconfig(std::uint64_t base)
+{
+    mmconfig_ = base;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::acpi(AcpiSpec spec)
+{
+    acpi_ = std::move(spec);
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::smbios(SmbiosSpec spec)
+{
+    smbios_ = std::move(spec);
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::driverPresent(bool present)
+{
+    driverPresent_ = present;
+    return *this;
+}
+
+MachineBuilder& MachineBuilder::wow64(bool value)
+{
+    wow64_ = value;
+    return *this;
+}
+
+Processor MachineBuilder::assemble(int number, const Listed& listed) const
+{
+    Processor processor;
+    processor.number = number;
+    processor.apicId = listed.apicId;
+    const ProcessorRegisters& own = listed.registers;
+
+    processor.cpuid = defaults_.cpuid_;
+    for (const auto& [leaf, registers] : own.cpuid_) processor.cpuid[leaf] = registers;
+    processor.msrs = defaults_.msrs_;
+    for (const auto& [msr, value] : own.msrs_) processor.msrs[msr] = value;
+    processor.apic = defaults_.apic_;
+    for (const auto& [offset, value] : own.apic_) processor.apic[offset] = value;
+
+    if (const auto& vendor = own.vendor_ ? own.vendor_ : defaults_.vendor_) applyVendor(processor, *vendor);
+    if (const auto& brand = own.brand_ ? own.brand_ : defaults_.brand_) applyBrand(processor, *brand);
+
+    auto& signature = processor.cpuid[kSignatureLeaf];
+    signature[kEbx] = (signature[kEbx] & 0x00FFFFFFu) | (listed.apicId << kApicIdShift);
+    return processor;
+}
+
+Machine MachineBuilder::build(FirmwareLayout* layout) const
+{
+    Machine machine;
+    machine.description = description_;
+
+    std::uint64_t listedMask = 0;
+    for (const auto& [number, listed] : processors_) {
+        machine.processors.push_back(assemble(number, listed));
+        listedMask |= std::uint64_t{1} << number;
+    }
+    machine.reportedCount = reported_.value_or(static_cast<unsigned>(processors_.size()));
+    machine.affinityMask = affinity_.value_or(listedMask);
+    if (machine.affinityMask & ~listedMask)
+        throw MachineError("affinity mask " + hex(machine.affinityMask) + " names processors that are not listed",
+                           "processors.affinity");
+
+    for (const auto& [address, dwords] : pci_) {
+        PciConfigSpace& space = machine.pci[address];
+        space.fill(0);
+        for (const auto& [offset, value] : dwords)
+            for (int i = 0; i < 4; ++i) space[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    machine.ioPorts = io_;
+    for (const auto& [address, bytes] : memory_) machine.memory.write(address, bytes.data(), bytes.size());
+    machine.mmconfigBase = mmconfig_;
+    machine.driverPresent = driverPresent_;
+    machine.wow64 = wow64_;
+
+    FirmwareLayout placed;
+    if (acpi_) AcpiBuilder(*acpi_).build(machine.memory, placed);
+    if (smbios_) SmbiosBuilder(*smbios_).build(machine.memory, placed);
+    checkFirmwareOverlap(placed);
+    if (layout) *layout = std::move(placed);
+    return machine;
+}
+
+}  // namespace sim

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/profile/AcpiBuilder.h"
+#include "sim/profile/FirmwareLayout.h"
+#include "sim/model/Machine.h"
+#include "sim/profile/MachineError.h"
+#include "sim/profile/SmbiosBuilder.h"
+
+namespace sim {
+
+// Registers of one processor: the defaults every processor takes, or one processor's own
+// overrides, applied register by register on top of them. Setters throw MachineError.
+class ProcessorRegisters {
+public:
+    static constexpr std::size_t kVendorLength = 12;
+    static constexpr std::size_t kMaxBrandLength = 48;
+
+    ProcessorRegisters& vendor(const std::string& text);  // exactly 12 characters
+    ProcessorRegisters& brand(const std::string& text);   // at most 48 characters
+    ProcessorRegisters& cpuid(std::uint32_t leaf, const platform::CpuidRegisters& registers);
+    ProcessorRegisters& msr(std::uint32_t number, std::uint64_t value);
+    ProcessorRegisters& apic(std::uint16_t offset, std::uint32_t value);
+
+private:
+    friend class MachineBuilder;
+    std::optional<std::string> vendor_;
+    std::optional<std::string> brand_;
+    std::map<std::uint32_t, platform::CpuidRegisters> cpuid_;
+    std::map<std::uint32_t, std::uint64_t> msrs_;
+    std::map<std::uint16_t, std::uint32_t> apic_;
+};
+
+// Builds a sim::Machine. Tests use it directly; the profile loader goes through it, so the
+// rules below hold for both:
+// - every processor takes the defaults, then its own registers;
+// - the vendor fills EBX, EDX, ECX of leaves 0 and 80000000h and the brand fills leaves
+//   80000002h to 80000004h (NUL-padded), both after the CPUID registers;
+// - the APIC ID goes into bits 31:24 of EBX of leaf 1;
+// - the reported count defaults to the number of processors, the affinity mask to all of them;
+// - memory is written first, then the ACPI tables, then SMBIOS.
+class MachineBuilder {
+public:
+    static constexpr int kMaxProcessors = 64;
+
+    MachineBuilder& description(std::string text);
+    ProcessorRegisters& defaults() { return defaults_; }
+    // Adds processor `number` (0 to 63) with an APIC ID (0 to 255); answers its own registers.
+    ProcessorRegisters& processor(int number, unsigned apicId);
+    MachineBuilder& reported(unsigned count);
+    MachineBuilder& affinity(std::uint64_t mask);
+
+    // A present function, zero where nothing is given.
+    MachineBuilder& pciFunction(PciAddress address);
+    // A dword of a function's configuration space (offset a multiple of 4, 000h to FFCh).
+    MachineBuilder& pciConfig(PciAddress address, std::uint16_t offset, std::uint32_t value);
+    MachineBuilder& io(std::uint16_t port, std::uint8_t value);
+    MachineBuilder& memory(std::uint64_t address, std::vector<std::uint8_t> bytes);
+    MachineBuilder& mmconfig(std::uint64_t base);
+    MachineBuilder& acpi(AcpiSpec spec);
+    MachineBuilder& smbios(SmbiosSpec spec);
+    MachineBuilder& driverPresent(bool present);
+    MachineBuilder& wow64(bool value);
+
+    // Throws MachineError when the pieces do not fit together (firmware overlapping, an
+    // affinity mask naming an unlisted processor). layout, when given, receives the firmware
+    // placement.
+    Machine build(FirmwareLayout* layout = nullptr) const;
+
+private:
+    struct Listed {
+        unsigned apicId = 0;
+        ProcessorRegisters registers;
+    };
+    Processor assemble(int number, const Listed& listed) const;
+
+    std::string description_;
+    ProcessorRegisters defaults_;
+    std::map<int, Listed> processors_;
+    std::optional<unsigned> reported_;
+    std::optional<std::uint64_t> affinity_;
+    std::map<PciAddress, std::map<std::uint16_t, std::uint32_t>> pci_;
+    std::map<std::uint16_t, std::uint8_t> io_;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> memory_;
+    std::optional<std::uint64_t> mmconfig_;
+    std::optional<AcpiSpec> acpi_;
+    std::optional<SmbiosSpec> smbios_;
+    bool driverPresent_ = true;
+    bool wow64_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,415 @@
+#include "sim/profile/ProfileLoader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+
+#include "sim/profile/MachineBuilder.h"
+
+namespace sim {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::uintmax_t kMaxFileSize = 64u << 20;  // far above any firmware image
+
+// Thrown while walking; turned into ProfileError once the file name is attached.
+struct FieldError {
+    std::string field;
+    std::string problem;
+};
+
+// A JSON value and its path from the root, for messages.
+class Field {
+public:
+    Field(const Json& value, std::string path) : value_(value), path_(std::move(path)) {}
+
+    const Json& json() const { return value_; }
+    const std::string& path() const { return path_; }
+    [[noreturn]] void fail(const std::string& problem) const { throw FieldError{path_, problem}; }
+
+    bool has(const char* key) const { return value_.contains(key); }
+    // A missing key is the profile's fault, reported like any other bad field.
+    Field operator[](const std::string& key) const
+    {
+        if (!value_.is_object() || !value_.contains(key)) fail("\"" + key + "\" is missing");
+        return {value_.at(key), path_.empty() ? key : path_ + "." + key};
+    }
+    Field operator[](std::size_t index) const { return {value_.at(index), path_ + "[" + std::to_string(index) + "]"}; }
+
+    // An object holding only the given keys (and "comment", which profiles may use anywhere).
+    const Field& object(std::initializer_list<const char*> allowed) const
+    {
+        if (!value_.is_object()) fail("must be an object");
+        for (const auto& [key, value] : value_.items()) {
+            bool known = key == "comment";
+            for (const char* name : allowed) known = known || key == name;
+            if (!known) Field(value, path_.empty() ? key : path_ + "." + key).fail("unknown field");
+        }
+        return *this;
+    }
+    // An object whose keys are hexadecimal register numbers (and perhaps a "comment").
+    void forEachEntry(const std::function<void(const std::string& key, const Field& value)>& visit) const
+    {
+        if (!value_.is_object()) fail("must be an object");
+        for (const auto& [key, value] : value_.items())
+            if (key != "comment") visit(key, Field(value, path_ + "." + key));
+    }
+    void forEachElement(const std::function<void(const Field& element)>& visit) const
+    {
+        if (!value_.is_array()) fail("must be a list");
+        for (std::size_t i = 0; i < value_.size(); ++i) visit((*this)[i]);
+    }
+
+    std::string text() const
+    {
+        if (!value_.is_string()) fail("must be a string");
+        return value_.get<std::string>();
+    }
+    bool flag() const
+    {
+        if (!value_.is_boolean()) fail("must be true or false");
+        return value_.get<bool>();
+    }
+    // A decimal whole number written as a JSON number.
+    std::uint64_t decimal(std::uint64_t highest) const
+    {
+        if (!value_.is_number_unsigned() || value_.get<std::uint64_t>() > highest)
+            fail("must be a decimal whole number from 0 to " + std::to_string(highest));
+        return value_.get<std::uint64_t>();
+    }
+    std::uint64_t hex(int bits) const { return parseHex(text(), bits, *this); }
+
+    // Hexadecimal number, with or without 0x, that fits `bits` bits.
+    static std::uint64_t parseHex(std::string digits, int bits, const Field& where)
+    {
+        const std::string original = digits;
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+        if (digits.empty()) where.fail("must be a hexadecimal number, not \"" + original + "\"");
+        std::uint64_t value = 0;
+        for (char c : digits) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                where.fail("must be a hexadecimal number, not \"" + original + "\"");
+            if (value >> 60) where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
+            const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+            value = value << 4 | static_cast<std::uint64_t>(digit);
+        }
+        if (bits < 64 && value >> bits) where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
+        return value;
+    }
+
+    // Bytes written as hexadecimal digit pairs; blanks between them are allowed.
+    std::vector<std::uint8_t> hexBytes() const
+    {
+        std::string digits;
+        for (char c : text())
+            if (!std::isspace(static_cast<unsigned char>(c))) digits.push_back(c);
+        if (digits.size() % 2 != 0) fail("must be pairs of hexadecimal digits (odd number of digits)");
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < digits.size(); i += 2)
+            bytes.push_back(static_cast<std::uint8_t>(parseHex(digits.substr(i, 2), 8, *this)));
+        return bytes;
+    }
+
+private:
+    const Json& value_;
+    std::string path_;
+};
+
+// Runs a builder call, turning its refusal into a message about this field.
+template <typename Call>
+void apply(const Field& field, Call&& call)
+{
+    try {
+        call();
+    } catch (const MachineError& error) {
+        field.fail(error.what());
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(const ProfileFiles& files) : files_(files) {}
+
+    Profile read(const Field& root)
+    {
+        root.object({"description", "processors", "pci", "mmconfig", "io", "memory", "acpi", "smbios", "driver"});
+        if (root.has("description")) builder_.description(root["description"].text());
+        if (!root.has("processors")) root.fail("\"processors\" is missing");
+        processors(root["processors"]);
+        if (root.has("pci")) root["pci"].forEachElement([this](const Field& f) { pciFunction(f); });
+        if (root.has("mmconfig")) builder_.mmconfig(root["mmconfig"].object({"base"})["base"].hex(64));
+        if (root.has("io"))
+            root["io"].forEachEntry([this](const std::string& key, const Field& value) {
+                builder_.io(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)),
+                            static_cast<std::uint8_t>(value.hex(8)));
+            });
+        if (root.has("memory")) root["memory"].forEachElement([this](const Field& f) { memoryBlock(f); });
+        if (root.has("acpi")) acpi(root["acpi"]);
+        if (root.has("smbios")) smbios(root["smbios"]);
+        if (root.has("driver")) builder_.driverPresent(root["driver"].object({"present"})["present"].flag());
+
+        Profile profile;
+        try {
+            profile.machine = builder_.build(&profile.firmware);
+        } catch (const MachineError& error) {
+            throw FieldError{error.field().empty() ? std::string("(machine)") : error.field(), error.what()};
+        }
+        return profile;
+    }
+
+private:
+    void processors(const Field& field)
+    {
+        field.object({"reported", "affinity", "defaults", "list"});
+        if (field.has("reported")) builder_.reported(static_cast<unsigned>(field["reported"].decimal(64)));
+        if (field.has("affinity")) builder_.affinity(field["affinity"].hex(64));
+        if (field.has("defaults")) registers(field["defaults"].object(kRegisterKeys), builder_.defaults());
+        if (!field.has("list")) field.fail("\"list\" is missing");
+        const Field list = field["list"];
+        list.forEachElement([this](const Field& entry) {
+            entry.object(kProcessorKeys);
+            if (!entry.has("number")) entry.fail("\"number\" is missing");
+            if (!entry.has("apicId")) entry.fail("\"apicId\" is missing");
+            const Field number = entry["number"];
+            const Field apicId = entry["apicId"];
+            const auto os = static_cast<int>(number.decimal(MachineBuilder::kMaxProcessors - 1));
+            const auto id = static_cast<unsigned>(apicId.decimal(255));
+            ProcessorRegisters* own = nullptr;
+            apply(number, [&] { own = &builder_.processor(os, id); });
+            registers(entry, *own);
+        });
+        if (list.json().empty()) list.fail("must list at least one processor");
+    }
+
+    void registers(const Field& field, ProcessorRegisters& target)
+    {
+        if (field.has("vendor")) apply(field["vendor"], [&] { target.vendor(field["vendor"].text()); });
+        if (field.has("brand")) apply(field["brand"], [&] { target.brand(field["brand"].text()); });
+        if (field.has("cpuid"))
+            field["cpuid"].forEachEntry([&](const std::string& key, const Field& value) {
+                target.cpuid(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)), cpuidRegisters(value));
+            });
+        if (field.has("msr"))
+            field["msr"].forEachEntry([&](const std::string& key, const Field& value) {
+                target.msr(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)), value.hex(64));
+            });
+        if (field.has("apic"))
+            field["apic"].forEachEntry([&](const std::string& key, const Field& value) {
+                target.apic(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)), static_cast<std::uint32_t>(value.hex(32)));
+            });
+    }
+
+    // "EAX-EBX-ECX-EDX", the form CPUID dumps use.
+    static platform::CpuidRegisters cpuidRegisters(const Field& value)
+    {
+        const std::string text = value.text();
+        platform::CpuidRegisters registers{};
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < registers.size(); ++i) {
+            const std::size_t dash = text.find('-', start);
+            const bool last = i + 1 == registers.size();
+            if (last != (dash == std::string::npos))
+                value.fail("must be four hexadecimal registers EAX-EBX-ECX-EDX joined by '-', not \"" + text + "\"");
+            registers[i] = static_cast<std::uint32_t>(Field::parseHex(text.substr(start, dash - start), 32, value));
+            start = dash + 1;
+        }
+        return registers;
+    }
+
+    void pciFunction(const Field& field)
+    {
+        field.object({"address", "config"});
+        if (!field.has("address")) field.fail("\"address\" is missing");
+        const PciAddress address = pciAddress(field["address"]);
+        apply(field["address"], [&] { builder_.pciFunction(address); });
+        if (field.has("config"))
+            field["config"].forEachEntry([&](const std::string& key, const Field& value) {
+                const auto offset = Field::parseHex(key, 16, value);
+                const auto dword = static_cast<std::uint32_t>(value.hex(32));
+                apply(value, [&] { builder_.pciConfig(address, static_cast<std::uint16_t>(offset), dword); });
+            });
+    }
+
+    // "BB:DD.F": hexadecimal bus and device, decimal function.
+    static PciAddress pciAddress(const Field& field)
+    {
+        const std::string text = field.text();
+        const std::size_t colon = text.find(':');
+        const std::size_t dot = text.find('.');
+        const bool shaped = colon != std::string::npos && dot != std::string::npos && colon < dot && dot + 2 == text.size() &&
+                            std::isdigit(static_cast<unsigned char>(text.back()));
+        if (!shaped) field.fail("must be a PCI address BB:DD.F, not \"" + text + "\"");
+        const auto bus = Field::parseHex(text.substr(0, colon), 8, field);
+        const auto device = Field::parseHex(text.substr(colon + 1, dot - colon - 1), 8, field);
+        return {static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device), static_cast<std::uint8_t>(text.back() - '0')};
+    }
+
+    std::vector<std::uint8_t> file(const Field& field) const
+    {
+        const std::string name = field.text();
+        std::string why;
+        auto bytes = files_.read(name, why);
+        if (!bytes) field.fail("cannot read \"" + name + "\": " + why);
+        return std::move(*bytes);
+    }
+
+    // {"hex": ...} or {"file": ...}, exactly one of them.
+    std::vector<std::uint8_t> contents(const Field& field) const
+    {
+        if (field.has("hex") == field.has("file")) field.fail("needs exactly one of \"hex\" and \"file\"");
+        return field.has("hex") ? field["hex"].hexBytes() : file(field["file"]);
+    }
+
+    void memoryBlock(const Field& field)
+    {
+        field.object({"address", "hex", "file"});
+        if (!field.has("address")) field.fail("\"address\" is missing");
+        const std::uint64_t address = field["address"].hex(64);
+        auto bytes = contents(field);
+        apply(field, [&] { builder_.memory(address, std::move(bytes)); });
+    }
+
+    void acpi(const Field& field)
+    {
+        field.object({"rsdp", "revision", "base", "tables", "mcfg"});
+        for (const char* key : {"rsdp", "base"})
+            if (!field.has(key)) field.fail(std::string("\"") + key + "\" is missing");
+        AcpiSpec spec;
+        spec.rsdp = field["rsdp"].hex(64);
+        spec.base = field["base"].hex(64);
+        if (field.has("revision")) spec.revision = static_cast<int>(field["revision"].decimal(255));
+        if (field.has("tables"))
+            field["tables"].forEachElement([&](const Field& table) { spec.tables.push_back(contents(table.object({"hex", "file"}))); });
+        if (field.has("mcfg")) spec.mcfgBase = field["mcfg"].hex(64);
+        builder_.acpi(std::move(spec));
+    }
+
+    void smbios(const Field& field)
+    {
+        field.object({"anchor", "table", "structures", "dump"});
+        for (const char* key : {"anchor", "table"})
+            if (!field.has(key)) field.fail(std::string("\"") + key + "\" is missing");
+        if (field.has("structures") == field.has("dump")) field.fail("needs exactly one of \"structures\" and \"dump\"");
+        SmbiosSpec spec;
+        spec.anchor = field["anchor"].hex(64);
+        spec.table = field["table"].hex(64);
+        if (field.has("dump")) spec.dump = file(field["dump"]);
+        if (field.has("structures"))
+            field["structures"].forEachElement([&](const Field& s) { spec.structures.push_back(structure(s)); });
+        builder_.smbios(std::move(spec));
+    }
+
+    static SmbiosStructure structure(const Field& field)
+    {
+        field.object({"type", "hex", "strings", "vendor", "version", "releaseDate"});
+        if (!field.has("type")) field.fail("\"type\" is missing");
+        const auto type = field["type"].decimal(255);
+        if (!field.has("hex")) {
+            if (type != 0) field.fail("needs \"hex\" (only type 0 can be given by its strings)");
+            auto text = [&](const char* key) -> std::optional<std::string> {
+                if (!field.has(key)) return std::nullopt;
+                std::string value = field[key].text();
+                if (value.empty() || value.find('\0') != std::string::npos)
+                    field[key].fail("must be non-empty text without NUL characters (leave it out when absent)");
+                return value;
+            };
+            return SmbiosStructure::biosInformation(text("vendor"), text("version"), text("releaseDate"));
+        }
+        for (const char* key : {"vendor", "version", "releaseDate"})
+            if (field.has(key)) field[key].fail("belongs to a type 0 structure given by its strings, not with \"hex\"");
+        SmbiosStructure structure;
+        structure.formatted = field["hex"].hexBytes();
+        if (!structure.formatted.empty() && structure.formatted[0] != type)
+            field["hex"].fail("starts with type " + std::to_string(structure.formatted[0]) + " but \"type\" is " +
+                              std::to_string(type));
+        if (field.has("strings"))
+            field["strings"].forEachElement([&](const Field& s) { structure.strings.push_back(s.text()); });
+        return structure;
+    }
+
+    static constexpr std::initializer_list<const char*> kRegisterKeys = {"vendor", "brand", "cpuid", "msr", "apic"};
+    static constexpr std::initializer_list<const char*> kProcessorKeys = {"number", "apicId", "vendor", "brand",
+                                                                          "cpuid",  "msr",    "apic"};
+
+    const ProfileFiles& files_;
+    MachineBuilder builder_;
+};
+
+std::string position(std::string_view text, std::size_t byte)
+{
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+ProfileError::ProfileError(const std::string& file, const std::string& field, const std::string& problem)
+    : std::runtime_error(file + ": " + field + ": " + problem), file_(file), field_(field)
+{
+}
+
+std::optional<std::vector<std::uint8_t>> FolderFiles::read(const std::string& name, std::string& why) const
+{
+    const std::filesystem::path path = folder_ / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxFileSize) {
+        why = error ? error.message() : "larger than 64 MiB";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+Profile ProfileLoader::loadFile(const std::filesystem::path& file)
+{
+    std::string why;
+    const FolderFiles folder(file.parent_path());
+    const auto bytes = FolderFiles(file.parent_path()).read(file.filename().string(), why);
+    if (!bytes) throw ProfileError(file.string(), "(file)", "cannot read the profile: " + why);
+    return load(file.string(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), folder);
+}
+
+Profile ProfileLoader::load(const std::string& name, std::string_view text, const ProfileFiles& files)
+{
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        throw ProfileError(name, position(text, error.byte), "malformed JSON");
+    } catch (const Json::out_of_range&) {
+        // The parser gives no position for a number beyond the range of a double, e.g. 8E890.
+        throw ProfileError(name, "(top level)", "malformed JSON: a number is too large");
+    }
+    try {
+        return Reader(files).read(Field(root, ""));
+    } catch (const FieldError& error) {
+        throw ProfileError(name, error.field.empty() ? std::string("(top level)") : error.field, error.problem);
+    }
+}
+
+}  // namespace sim
