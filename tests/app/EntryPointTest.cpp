@@ -6,12 +6,11 @@
 #include <QtGlobal>
 
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "sim/platform/SimPlatform.h"
+#include "support/OnMachine.h"
 
 namespace {
 
@@ -34,10 +33,9 @@ protected:
         p.cpuid[1] = {0x00000F00, 0, 0, 0};
         machine.affinityMask = 1;
         machine.reportedCount = 1;
-        platform_ = std::make_unique<sim::SimPlatform>(std::move(machine));
-        previous_ = platform::install(platform_.get());
+        on_.emplace(std::move(machine));
     }
-    void TearDown() override { platform::install(previous_); }
+    void TearDown() override { on_.reset(); }
 
     // Runs the entry point with these arguments; answers its result and what it wrote to stderr.
     int run(std::vector<std::string> arguments, std::string& err)
@@ -53,8 +51,7 @@ protected:
 
     QTemporaryDir tmp_;
     QTemporaryDir runtime_;
-    std::unique_ptr<sim::SimPlatform> platform_;
-    platform::Platform* previous_ = nullptr;
+    std::optional<support::OnMachine> on_;
 };
 
 TEST_F(EntryPoint, OnlyAStartWithoutArgumentsReleasesTheConsole)
@@ -71,11 +68,11 @@ TEST_F(EntryPoint, OnlyAStartWithoutArgumentsReleasesTheConsole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.size());
-        const unsigned before = platform_->freeConsoleCount();
+        const unsigned before = on_->sim().freeConsoleCount();
         std::string err;
         EXPECT_EQ(run(c.arguments, err), -1);
         EXPECT_EQ(err, "Non QVR processor detected. Exiting QVR Telquin.\n");
-        EXPECT_EQ(platform_->freeConsoleCount() - before, c.consoleReleases);
+        EXPECT_EQ(on_->sim().freeConsoleCount() - before, c.consoleReleases);
     }
 }
 

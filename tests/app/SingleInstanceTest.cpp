@@ -2,37 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
-// Runs the tool while this process's event loop keeps serving the running instance.
-ToolRun runServed(const ToolProcess& tool, const QStringList& arguments)
-{
-    QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    tool.start(process, arguments);
-    loop.exec();
-    ToolRun run;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        run.crashed = true;
-    }
-    run.crashed = run.crashed || process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using support::ToolProcess;
+using support::ToolRun;
 
 // This test process is the running instance; the tool started next to it is the second one.
 TEST(SingleInstance, ASecondToolBringsTheRunningWindowToTheFrontAndLeavesQuietly)
@@ -59,7 +37,7 @@ TEST(SingleInstance, ASecondToolBringsTheRunningWindowToTheFrontAndLeavesQuietly
         window.showMinimized();
         ASSERT_TRUE(window.windowState() & Qt::WindowMinimized);
 
-        const ToolRun second = runServed(tool, QStringList{QStringLiteral("--")} << toolArguments);
+        const ToolRun second = tool.run(QStringList{QStringLiteral("--")} << toolArguments);
         EXPECT_FALSE(second.crashed);
         EXPECT_EQ(second.exitCode, 0);
         EXPECT_EQ(second.out, QByteArray());
@@ -70,7 +48,7 @@ TEST(SingleInstance, ASecondToolBringsTheRunningWindowToTheFrontAndLeavesQuietly
 
     // A tool with a temporary directory of its own does not meet this instance.
     window.showMinimized();
-    const ToolRun elsewhere = runServed(ToolProcess(), {QStringLiteral("--"), QStringLiteral("-all")});
+    const ToolRun elsewhere = ToolProcess().run({QStringLiteral("--"), QStringLiteral("-all")});
     EXPECT_EQ(elsewhere.exitCode, 0);
     EXPECT_EQ(received.size(), 2);
     EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);

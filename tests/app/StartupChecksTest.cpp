@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
-
+#include <optional>
 #include "app/FirstProcessor.h"
 #include "hw/CPU.h"
 #include "hw/CPUID_win.h"
-#include "platform/Platform.h"
-#include "sim/platform/SimPlatform.h"
+#include "support/OnMachine.h"
 
 namespace {
 
 // A machine of QVR processors of one family on processors 2 and 5 (the process may use
 // both); processor 5 reports another family so that reading the wrong one shows.
-std::unique_ptr<sim::SimPlatform> machineOfFamily(unsigned baseFamily, unsigned extFamily,
+sim::Machine machineOfFamily(unsigned baseFamily, unsigned extFamily,
                                                   const char (&vendor)[13] = "AuthenticQVR")
 {
     sim::Machine machine;
@@ -30,26 +28,21 @@ std::unique_ptr<sim::SimPlatform> machineOfFamily(unsigned baseFamily, unsigned 
         machine.affinityMask |= std::uint64_t{1} << number;
     }
     machine.reportedCount = 2;
-    return std::make_unique<sim::SimPlatform>(std::move(machine));
+    return machine;
 }
 
 class StartupChecks : public ::testing::Test {
 protected:
-    const char* checkOn(std::unique_ptr<sim::SimPlatform> platform)
+    const char* checkOn(sim::Machine machine)
     {
-        platform_ = std::move(platform);
-        platform::Platform* previous = platform::install(platform_.get());
-        const char* failure = [] {
-            CPU firstCpu;
-            firstCpu.number = 2;
-            CPUID_win cpuid(&firstCpu);
-            FirstProcessor first(cpuid);
-            return failedStartupCheck(first);
-        }();
-        platform::install(previous);
-        return failure;
+        on_.emplace(std::move(machine));
+        CPU firstCpu;
+        firstCpu.number = 2;
+        CPUID_win cpuid(&firstCpu);
+        FirstProcessor first(cpuid);
+        return failedStartupCheck(first);
     }
-    std::unique_ptr<sim::SimPlatform> platform_;
+    std::optional<support::OnMachine> on_;
 };
 
 TEST_F(StartupChecks, FamilyFifteenAndEveryClassifiedLaterFamilyPass)

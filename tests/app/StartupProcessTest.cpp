@@ -8,9 +8,12 @@
 
 #include <filesystem>
 
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 namespace {
+
+using support::ToolProcess;
+using support::ToolRun;
 
 // Shipped machines the start-up is run on.
 const QString kOtherVendorMachine = QStringLiteral(TELQUIN_OTHER_VENDOR_MACHINE);
@@ -19,6 +22,8 @@ const QString kNoDriverMachine = QStringLiteral(TELQUIN_NO_DRIVER_MACHINE);
 // A machine of this folder's test profiles.
 const QString kNorthbridgeUnreachableMachine =
     QStringLiteral(TELQUIN_TEST_PROFILES "/northbridge-unreachable.json");
+// Its packages report more cores than it has.
+const QString kCoresMissingMachine = QStringLiteral(TELQUIN_TEST_PROFILES "/cores-missing.json");
 
 constexpr int kCheckFailedExitCode = 255;  // -1 as the shell sees it
 
@@ -49,6 +54,7 @@ TEST(Startup, FatalStartsEndWithTheirMessageAndExitCodeInEitherFace)
         {kNoDriverMachine, {}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
         {kNorthbridgeUnreachableMachine, {QStringLiteral("-all")},
          "PCI_gen: Could not access processor PCI config space. Exiting QVR Telquin.\n", 1},
+        {kCoresMissingMachine, {QStringLiteral("-all")}, "Topology creation is failed. Exiting QVR Telquin.\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.machine + QLatin1Char(' ') + c.toolArguments.join(QLatin1Char(' '))));

@@ -4,15 +4,14 @@
 
 #include <cstring>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "hw/PCI_win.h"
-#include "platform/Platform.h"
-#include "sim/platform/SimPlatform.h"
+#include "support/OnMachine.h"
 
 namespace {
 
@@ -66,23 +65,18 @@ protected:
     {
         if (features_) return *features_;
         processor(number);
-        platform_ = std::make_unique<sim::SimPlatform>(machine_);
-        previous_ = platform::install(platform_.get());
+        on_.emplace(machine_);
         node_.number = node;
         cpu_.number = number;
         cpu_.node = &node_;
         cpuid_ = std::make_unique<CPUID_win>(&cpu_);
         pci_ = std::make_unique<PCI_win>();
-        platform_->trace().writeTo(&trace_);
+        on_->clearRecords();
         features_ = std::make_unique<CPUFeatures>(*cpuid_, &cpu_, pci_.get());
         return *features_;
     }
     // Driver requests made since the features were built.
-    std::size_t requestCount() const
-    {
-        const std::string text = trace_.str();
-        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    }
+    std::size_t requestCount() const { return on_->trace().size(); }
 
     // Forgets the built machine (not the fixture's description of it).
     void reset()
@@ -90,24 +84,17 @@ protected:
         features_.reset();
         pci_.reset();
         cpuid_.reset();
-        if (platform_) {
-            platform_->trace().writeTo(nullptr);
-            platform::install(previous_);
-            platform_.reset();
-        }
-        trace_.str({});
+        on_.reset();
     }
     void TearDown() override { reset(); }
 
     sim::Machine machine_;
     Node node_;
     CPU cpu_;
-    std::unique_ptr<sim::SimPlatform> platform_;
-    platform::Platform* previous_ = nullptr;
+    std::optional<support::OnMachine> on_;
     std::unique_ptr<CPUID> cpuid_;
     std::unique_ptr<PCI> pci_;
     std::unique_ptr<CPUFeatures> features_;
-    std::ostringstream trace_;
 };
 
 using Identification = SimulatedProcessor;
@@ -396,7 +383,7 @@ TEST_F(BrandCode, SocketDecodeWithoutAWayToTheNorthbridgeIsUnrecognised)
     EXPECT_EQ(CPUFeatures(*cpuid_, &detached, pci_.get()).getBrandCode(), -1);
 
     // A read the driver refuses leaves the core count unknown.
-    platform_->driver().failConfigRead(sim::PciAddress{0, kNorthbridgeDevice, kCapsFunction}, kCapsOffset);
+    on_->driver().failConfigRead(sim::PciAddress{0, kNorthbridgeDevice, kCapsFunction}, kCapsOffset);
     EXPECT_EQ(features().getBrandCode(), -1);
 }
 

@@ -7,7 +7,7 @@
 
 #include "firmware/ACPITables.h"
 #include "hw/Memory_win.h"
-#include "hw/OnSimMachine.h"
+#include "support/OnMachine.h"
 #include "base/LittleEndian.h"
 #include "machines/DefaultMachine.h"
 #include "sim/profile/FirmwareImage.h"
@@ -121,7 +121,7 @@ Built buildTables(int revision, std::vector<Image> tables = {}, std::uint64_t ro
 TEST(ACPITables, RevisionZeroRootFollowsOnlyTheRsdt)
 {
     Built built = buildTables(0);
-    test::OnSimMachine onMemory(built.machine);
+    support::OnMachine onMemory(built.machine);
     Memory_win memory;
     ACPITables tables(memory);
 
@@ -137,7 +137,7 @@ TEST(ACPITables, RevisionZeroRootFollowsOnlyTheRsdt)
 TEST(ACPITables, RsdtAndXsdtListingTheSameTablesGiveEachTableOnce)
 {
     Built built = buildTables(2, {ssdt('A')});
-    test::OnSimMachine onMemory(built.machine);
+    support::OnMachine onMemory(built.machine);
     Memory_win memory;
     ACPITables tables(memory);
 
@@ -160,7 +160,7 @@ TEST(ACPITables, RsdtAndXsdtListingTheSameTablesGiveEachTableOnce)
 TEST(ACPITables, SsdtsComeInTheOrderTheyWereCompleted)
 {
     Built built = buildTables(2, {ssdt('A'), ssdt('B')});
-    test::OnSimMachine onMemory(built.machine);
+    support::OnMachine onMemory(built.machine);
     Memory_win memory;
     ACPITables tables(memory);
 
@@ -177,7 +177,7 @@ TEST(ACPITables, DsdtIsReachedThroughTheFacpsThirtyTwoBitField)
     Image dsdt = rawTable("DSDT", 37);
     dsdt[36] = 'F';
     Built built = buildTables(2, {dsdt});
-    test::OnSimMachine onMemory(built.machine);
+    support::OnMachine onMemory(built.machine);
     Memory_win memory;
     ACPITables tables(memory);
     const ACPITable* found = tables.findTable("DSDT");
@@ -196,7 +196,7 @@ TEST(ACPITables, DsdtIsReachedThroughTheFacpsThirtyTwoBitField)
                                      .at(0x2000, rawTable("DSDT", 36))
                                      .at(0x3000, rawTable("DSDT", 36))
                                      .machine();
-    test::OnSimMachine onRaw(machine);
+    support::OnMachine onRaw(machine);
     Memory_win raw;
     ACPITables rawTables(raw);
     const auto dsdts = rawTables.findTables("DSDT");
@@ -214,7 +214,7 @@ TEST(ACPITables, RootPointerIsFoundOnSixteenByteStepsInBothRegions)
          {Case{0xE0000, true}, Case{0xEFFF0, true}, Case{0xF0000, true}, Case{0xF0010, true},
           Case{0xFFFF0, true}, Case{0xE0008, false}, Case{0xDFFF0, false}, Case{0x9FC00, false}}) {
         Built built = buildTables(0, {}, c.root);
-        test::OnSimMachine onMemory(built.machine);
+        support::OnMachine onMemory(built.machine);
         Memory_win memory;
         ACPITables tables(memory);
         const ACPITable* root = tables.findTable("RSD PTR ");
@@ -232,7 +232,7 @@ TEST(ACPITables, RootPointersInBothRegionsShareTheirTables)
     Image root(36);
     built.machine.memory.read(0xE0000, root.data(), root.size());
     built.machine.memory.write(0xF0010, root.data(), root.size());
-    test::OnSimMachine onMemory(built.machine);
+    support::OnMachine onMemory(built.machine);
     Memory_win memory;
     ACPITables tables(memory);
 
@@ -247,7 +247,7 @@ TEST(ACPITables, RootPointersInBothRegionsShareTheirTables)
 TEST(ACPITables, DefaultMachineFirmware)
 {
     const sim::Profile profile = sim::loadDefaultMachine();
-    test::OnSimMachine on(profile.machine);
+    support::OnMachine on(profile.machine);
     Memory_win memory;
     ACPITables tables(memory);
 
@@ -268,7 +268,7 @@ TEST(ACPITables, DefaultMachineFirmware)
 TEST(ACPITables, NoRootPointerLeavesTheSetEmpty)
 {
     const sim::Machine machine = sim::MachineBuilder().build();
-    test::OnSimMachine onMemory(machine);
+    support::OnMachine onMemory(machine);
     Memory_win memory;
     ACPITables tables(memory);
     EXPECT_TRUE(tables.tables().empty());
@@ -298,7 +298,7 @@ TEST(ACPITables, ZeroTablePointerRaises)
                                              .at(0x2000, rawTable("DSDT", 36))});
     for (const Case& c : cases) {
         const sim::Machine machine = c.firmware.machine();
-        test::OnSimMachine onMemory(machine);
+        support::OnMachine onMemory(machine);
         Memory_win memory;
         try {
             ACPITables tables(memory);
@@ -320,7 +320,7 @@ TEST(ACPITables, TableWithAbsurdLengthIsNotCopied)
                                          .at(0x900, rawTable("SSDT", length, 36))
                                          .at(0xA00, rawTable("APIC", 36))
                                          .machine();
-        test::OnSimMachine onMemory(machine);
+        support::OnMachine onMemory(machine);
         Memory_win memory;
         ACPITables tables(memory);
         EXPECT_THAT(signatures(tables), ElementsAre("APIC", "RSDT", "RSD PTR ")) << length;
@@ -328,7 +328,7 @@ TEST(ACPITables, TableWithAbsurdLengthIsNotCopied)
     // The index itself may be absurd: nothing past the root pointer is copied then.
     const sim::Machine machine =
         RawFirmware().at(kRoot, rawRoot(0, 0x800)).at(0x800, rawTable("RSDT", 0xFFFFFFF0, 36)).machine();
-    test::OnSimMachine onMemory(machine);
+    support::OnMachine onMemory(machine);
     Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("RSD PTR "));
@@ -342,7 +342,7 @@ TEST(ACPITables, RootPointerWithAbsurdLengthIsTakenAsItsFirstTwentyBytes)
                                          .at(0x800, rawIndex("RSDT", {}))
                                          .at(0x880, rawIndex("XSDT", {}))
                                          .machine();
-        test::OnSimMachine onMemory(machine);
+        support::OnMachine onMemory(machine);
         Memory_win memory;
         ACPITables tables(memory);
         EXPECT_EQ(tables.findTable("RSD PTR ")->length(), 20u) << length;
@@ -364,7 +364,7 @@ TEST(ACPITables, IndexShorterThanItsHeaderHasNoEntries)
             else
                 firmware.at(kRoot, rawRoot(2, 0x700, 0x800)).at(0x700, rawIndex("RSDT", {}));
             const sim::Machine machine = firmware.at(0x800, table).at(0x900, rawTable("SSDT", 36)).machine();
-            test::OnSimMachine onMemory(machine);
+            support::OnMachine onMemory(machine);
             Memory_win memory;
             ACPITables tables(memory);
             EXPECT_EQ(tables.findTable("SSDT"), nullptr) << index << " " << length;
@@ -384,7 +384,7 @@ TEST(ACPITables, FacpTooShortForItsPointersFollowsNeither)
                                      .at(0x1000, rawTable("FACS", 64))
                                      .at(0x2000, rawTable("DSDT", 36))
                                      .machine();
-    test::OnSimMachine onMemory(machine);
+    support::OnMachine onMemory(machine);
     Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("FACP", "RSDT", "RSD PTR "));
@@ -400,7 +400,7 @@ TEST(ACPITables, TablesPointingAtEachOtherAreCopiedOnce)
                                      .at(0x880, rawIndex("XSDT", {0x800, 0x900}))
                                      .at(0x900, rawFacp(0x900, 0x800))
                                      .machine();
-    test::OnSimMachine onMemory(machine);
+    support::OnMachine onMemory(machine);
     Memory_win memory;
     ACPITables tables(memory);
     EXPECT_THAT(signatures(tables), ElementsAre("FACP", "XSDT", "RSDT", "RSD PTR "));
@@ -414,7 +414,7 @@ TEST(ACPITables, LongChainsAndHugeSetsStopAtTheirBounds)
     for (std::uint64_t i = 0; i < 1000; ++i)
         chain.at(0x100000 + 0x40 * i, rawIndex("RSDT", {0x100000 + 0x40 * (i + 1)}));
     const sim::Machine chained = chain.machine();
-    test::OnSimMachine onChain(chained);
+    support::OnMachine onChain(chained);
     Memory_win chainMemory;
     ACPITables chainTables(chainMemory);
     EXPECT_LE(chainTables.findTables("RSDT").size(), static_cast<std::size_t>(ACPITables::kMaxDepth));
@@ -428,7 +428,7 @@ TEST(ACPITables, LongChainsAndHugeSetsStopAtTheirBounds)
     }
     huge.at(kRoot, rawRoot(0, 0x800)).at(0x800, rawIndex("RSDT", entries));
     const sim::Machine big = huge.machine();
-    test::OnSimMachine onBig(big);
+    support::OnMachine onBig(big);
     Memory_win bigMemory;
     ACPITables bigTables(bigMemory);
     std::uint64_t copied = 0;

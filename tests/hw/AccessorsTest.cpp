@@ -11,9 +11,10 @@
 #include "hw/MSR_win.h"
 #include "hw/Memory_win.h"
 #include "hw/PCI_win.h"
+#include "base/LittleEndian.h"
 #include "hw/SimFixture.h"
 
-using hwtest::Bytes;
+using support::Bytes;
 using base::loadLittle;
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(Accessors, PinnedOperationsEndOnTheProcessMask)
         ASSERT_TRUE(sim_.setThreadAffinityMask(0b0100));  // narrower than the process mask
         clearRecords();
         c.run();
-        EXPECT_EQ(recording_.affinityCalls, (std::vector<std::uint64_t>{0b1000, kProcessMask}));
+        EXPECT_EQ(sim_.affinityRequests(), (std::vector<std::uint64_t>{0b1000, kProcessMask}));
         EXPECT_EQ(currentProcessor(), 0);
         for (const auto& line : requests()) EXPECT_EQ(line.cpu, 3);
     }
@@ -109,7 +110,7 @@ TEST_F(Accessors, ProcessorNumbersWrapAt64)
     std::uint32_t high = 0, low = 0;
     ASSERT_TRUE(msr.read(kMsr, high, low));
     EXPECT_EQ((std::uint64_t{high} << 32) | low, msrOf(1));
-    EXPECT_EQ(recording_.affinityCalls, (std::vector<std::uint64_t>{0b10, kProcessMask}));
+    EXPECT_EQ(sim_.affinityRequests(), (std::vector<std::uint64_t>{0b10, kProcessMask}));
 }
 
 TEST_F(Accessors, OperationsThatNeverPinLeaveTheAffinityAlone)
@@ -133,7 +134,7 @@ TEST_F(Accessors, OperationsThatNeverPinLeaveTheAffinityAlone)
     EXPECT_EQ(mmio.map(0x1000, 4, address, handle, 0), 0u);
     EXPECT_EQ(mmio.unmap(address, handle), 0u);
     EXPECT_TRUE(boundMsr.read(kMsr, high, low, 0, 0, true));
-    EXPECT_TRUE(recording_.affinityCalls.empty());
+    EXPECT_TRUE(sim_.affinityRequests().empty());
     for (const auto& line : requests()) EXPECT_EQ(line.cpu, 0);
 }
 
@@ -146,16 +147,16 @@ TEST_F(Accessors, CpuidFailsWhenTheThreadCannotBePinnedOthersCarryOn)
 
     CPUIDResult result{1, 2, 3, 4};
     EXPECT_FALSE(cpuid.execute(1, result));
-    EXPECT_EQ(recording_.cpuidCalls, 0u);
+    EXPECT_EQ(sim_.cpuidCount(), 0u);
     EXPECT_EQ(result.eax, 1u);
     EXPECT_EQ(result.edx, 4u);
-    EXPECT_EQ(recording_.affinityCalls, (std::vector<std::uint64_t>{0b100}));
+    EXPECT_EQ(sim_.affinityRequests(), (std::vector<std::uint64_t>{0b100}));
 
     clearRecords();
     std::uint32_t high = 0, low = 0;
     EXPECT_TRUE(msr.read(kMsr, high, low));
     EXPECT_EQ((std::uint64_t{high} << 32) | low, msrOf(0));  // ran where the thread was
-    EXPECT_EQ(recording_.affinityCalls, (std::vector<std::uint64_t>{0b100, kProcessMask}));
+    EXPECT_EQ(sim_.affinityRequests(), (std::vector<std::uint64_t>{0b100, kProcessMask}));
 }
 
 TEST_F(Accessors, MsrWriteAndFailingRead)
@@ -189,7 +190,7 @@ TEST_F(Accessors, MsrCloneKeepsTheBindingWithAChannelOfItsOwn)
     EXPECT_EQ((std::uint64_t{high} << 32) | low, msrOf(2));
     ASSERT_TRUE(unboundClone->read(kMsr, high, low));
     EXPECT_EQ((std::uint64_t{high} << 32) | low, msrOf(0));
-    EXPECT_EQ(recording_.affinityCalls, (std::vector<std::uint64_t>{0b100, kProcessMask}));
+    EXPECT_EQ(sim_.affinityRequests(), (std::vector<std::uint64_t>{0b100, kProcessMask}));
 }
 
 TEST_F(Accessors, IoWidths)
@@ -268,9 +269,9 @@ TEST_F(Accessors, MemoryWriteReadAndFailure)
 TEST_F(Accessors, MemoryReadFailsOnAnyBlockWithADriverStatus)
 {
     int blocks = 0;
-    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+    sim_.rewriteReplies([&](std::uint32_t code, void* out, std::uint32_t) {
         if (code == 0xFFF0281C && ++blocks == 2) base::storeLittle<std::uint16_t>(out, 10, 1);
-    };
+    });
     Memory_win memory;
     clearRecords();
     Bytes read(70000);

@@ -13,28 +13,28 @@
 #include "hw/Memory_win.h"
 #include "hw/PCI_win.h"
 #include "hw/accessor_channel.h"
-#include "platform/FakeDevice.h"
+#include "support/FakeDevice.h"
 #include "base/LittleEndian.h"
 #include "platform/NativePlatform.h"
+#include "support/Installed.h"
 
 using base::loadLittle;
 using base::storeLittle;
-using testing_support::Bytes;
-using testing_support::FakeDevice;
-using testing_support::TempDir;
+using support::Bytes;
+using support::FakeDevice;
+using support::TempDir;
 
 namespace {
 
 class Native : public ::testing::Test {
 protected:
-    Native() : os(dir.path()), previous(platform::install(&os)) {}
-    ~Native() override { platform::install(previous); }
+    Native() : os(dir.path()), installed(os) {}
 
     std::filesystem::path classDirectory() const { return dir.path() / ToolsInterface::kInterfaceClass; }
 
     TempDir dir;
     platform::NativePlatform os;
-    platform::Platform* previous;
+    support::Installed installed;
 };
 
 void expectThrowsWithText(const std::function<void()>& construct, const std::string& text)

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <functional>
 
+#include "base/LittleEndian.h"
 #include "hw/SimFixture.h"
 
-using hwtest::Bytes;
-using hwtest::codeText;
+using support::Bytes;
+using support::codeText;
 using base::loadLittle;
 using base::storeLittle;
 
@@ -250,9 +251,9 @@ TEST_F(Channel, RequestsNoAccessorSendsHaveTheirCodesAndSizes)
 // here carries 1, 2, 3, ... in its bytes.
 TEST_F(Channel, RequestsNoAccessorSendsDecodeTheirReplies)
 {
-    recording_.rewriteReply = [](std::uint32_t, void* out, std::uint32_t outSize) {
+    sim_.rewriteReplies([](std::uint32_t, void* out, std::uint32_t outSize) {
         for (std::uint32_t i = 0; i < outSize; ++i) static_cast<std::uint8_t*>(out)[i] = static_cast<std::uint8_t>(i + 1);
-    };
+    });
     std::uint32_t u32 = 0;
     std::uint64_t a = 0, b = 0;
     std::uint8_t x = 0, y = 0;
@@ -411,9 +412,9 @@ TEST_F(Channel, PhysicalReadStopsAtTheFirstFailedRequest)
 TEST_F(Channel, PhysicalReadStopsAtABlockWithADriverStatus)
 {
     int blocks = 0;
-    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+    sim_.rewriteReplies([&](std::uint32_t code, void* out, std::uint32_t) {
         if (code == kReadMemory && ++blocks == 2) storeLittle<std::uint16_t>(out, 10, 5);
-    };
+    });
     Bytes read(600, 0xEE);
     RequestResult result;
     EXPECT_TRUE(channel.readPhysical(0x1000, 600, read.data(), &result));  // the request went through
@@ -431,9 +432,9 @@ TEST_F(Channel, BlockReplyWithImpossibleLengthIsAFailure)
     for (std::uint16_t bogus : {std::uint16_t{0}, std::uint16_t{257}, std::uint16_t{0xFFFF}}) {
         SCOPED_TRACE(bogus);
         clearRecords();
-        recording_.rewriteReply = [bogus](std::uint32_t code, void* out, std::uint32_t) {
+        sim_.rewriteReplies([bogus](std::uint32_t code, void* out, std::uint32_t) {
             if (code == kReadMemory) storeLittle<std::uint16_t>(out, 8, bogus);
-        };
+        });
         auto read = std::make_unique<std::uint8_t[]>(256);  // exactly what was asked: ASan sees overruns
         RequestResult result;
         EXPECT_FALSE(channel.readPhysical(0x1000, 256, read.get(), &result));
@@ -449,12 +450,12 @@ TEST_F(Channel, ShortBlockReplyKeepsAddressAndDataInStep)
     const Bytes data = counting(300);
     sim_.machine().memory.write(0x2000, data.data(), data.size());
     bool shortened = false;
-    recording_.rewriteReply = [&](std::uint32_t code, void* out, std::uint32_t) {
+    sim_.rewriteReplies([&](std::uint32_t code, void* out, std::uint32_t) {
         if (code == kReadMemory && !shortened) {
             storeLittle<std::uint16_t>(out, 8, 100);
             shortened = true;
         }
-    };
+    });
     Bytes read(300);
     EXPECT_TRUE(channel.readPhysical(0x2000, 300, read.data()));
     EXPECT_EQ(read, data);

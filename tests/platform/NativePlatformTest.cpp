@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <fstream>
 
-#include "platform/FakeDevice.h"
+#include "support/FakeDevice.h"
 #include "base/LittleEndian.h"
 
 using base::loadLittle;
 using base::storeLittle;
-using testing_support::Bytes;
-using testing_support::FakeDevice;
-using testing_support::TempDir;
+using support::Bytes;
+using support::FakeDevice;
+using support::TempDir;
 
 namespace {
 

@@ -1,3 +1,3 @@
 telquin_add_test(telquin_pstate_factory_test
-  SOURCES factory_test.cpp
+  SOURCES FactoryTest.cpp
   LIBS telquin_pstate_factory)

@@ -62,6 +62,37 @@ unsigned SimPlatform::openHandleCount() const
     return static_cast<unsigned>(open_.size());
 }
 
+void SimPlatform::limitOpens(std::optional<unsigned> count)
+{
+    std::lock_guard lock(mutex_);
+    opensLeft_ = count;
+}
+
+void SimPlatform::rewriteReplies(ReplyRewriter rewriter)
+{
+    std::lock_guard lock(mutex_);
+    rewriter_ = std::move(rewriter);
+}
+
+std::vector<std::uint64_t> SimPlatform::affinityRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return affinityRequests_;
+}
+
+unsigned SimPlatform::cpuidCount() const
+{
+    std::lock_guard lock(mutex_);
+    return cpuidCount_;
+}
+
+void SimPlatform::clearRecords()
+{
+    std::lock_guard lock(mutex_);
+    affinityRequests_.clear();
+    cpuidCount_ = 0;
+}
+
 unsigned SimPlatform::processorCount() { return machine_.reportedCount; }
 
 std::uint64_t SimPlatform::processAffinityMask() { return machine_.affinityMask; }
@@ -70,6 +101,7 @@ bool SimPlatform::setThreadAffinityMask(std::uint64_t mask)
 {
     {
         std::lock_guard lock(mutex_);
+        affinityRequests_.push_back(mask);
         if (mask == 0 || (mask & ~machine_.affinityMask) != 0 || (mask & refusedProcessors_) != 0) return false;
     }
     threadMasks[instance_] = mask;
@@ -78,6 +110,10 @@ bool SimPlatform::setThreadAffinityMask(std::uint64_t mask)
 
 platform::CpuidRegisters SimPlatform::cpuid(std::uint32_t leaf)
 {
+    {
+        std::lock_guard lock(mutex_);
+        ++cpuidCount_;
+    }
     const Processor* processor = driver_.processor(currentProcessor());
     if (!processor) return {};
     const auto it = processor->cpuid.find(leaf);
@@ -99,13 +135,18 @@ bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClas
 
 bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error)
 {
-    const bool ok = machine_.driverPresent && path == kDriverPath;
-    error = ok ? 0 : ENOENT;
+    bool ok = machine_.driverPresent && path == kDriverPath;
     if (ok) {
         std::lock_guard lock(mutex_);
-        handle = nextHandle_++;
-        open_.insert(handle);
+        if (opensLeft_ && *opensLeft_ == 0) {
+            ok = false;
+        } else {
+            if (opensLeft_) --*opensLeft_;
+            handle = nextHandle_++;
+            open_.insert(handle);
+        }
     }
+    error = ok ? 0 : ENOENT;
     if (trace().enabled()) trace().device(currentProcessor(), "open", ok, error);
     return ok;
 }
@@ -117,7 +158,14 @@ platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle,
         std::lock_guard lock(mutex_);
         if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
     }
-    return driver_.request(currentProcessor(), code, in, inSize, out, outSize);
+    const auto outcome = driver_.request(currentProcessor(), code, in, inSize, out, outSize);
+    ReplyRewriter rewriter;
+    {
+        std::lock_guard lock(mutex_);
+        rewriter = rewriter_;
+    }
+    if (rewriter && outcome.ok) rewriter(code, out, outSize);
+    return outcome;
 }
 
 void SimPlatform::closeHandle(platform::Handle handle)

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +42,20 @@ public:
     unsigned openHandleCount() const;
     unsigned freeConsoleCount() const { return freeConsoleCalls_.load(); }
 
+    // Faults a test asks of the platform itself (the driver's own are in driver()):
+    // Opening the driver succeeds `count` more times, then fails with ENOENT; none: no limit.
+    void limitOpens(std::optional<unsigned> count);
+    // Called with the code and the output buffer after every request the driver answered, so
+    // that a test can hand the tool a reply no driver would give. Null: replies as they are.
+    using ReplyRewriter = std::function<void(std::uint32_t code, void* out, std::uint32_t outSize)>;
+    void rewriteReplies(ReplyRewriter rewriter);
+
+    // What was asked of the platform: every mask given to setThreadAffinityMask (refused ones
+    // included), in order, and the number of CPUID executions.
+    std::vector<std::uint64_t> affinityRequests() const;
+    unsigned cpuidCount() const;
+    void clearRecords();
+
     unsigned processorCount() override;
     std::uint64_t processAffinityMask() override;
     bool setThreadAffinityMask(std::uint64_t mask) override;
@@ -68,6 +84,10 @@ private:
     std::set<platform::Handle> open_;
     platform::Handle nextHandle_ = 1;
     std::atomic<unsigned> freeConsoleCalls_{0};
+    std::optional<unsigned> opensLeft_;
+    ReplyRewriter rewriter_;
+    std::vector<std::uint64_t> affinityRequests_;
+    unsigned cpuidCount_ = 0;
 };
 
 }  // namespace sim

@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "cpu/CPUTopology.h"
-#include "hw/OnSimMachine.h"
 #include "hw/hub/PCIDeviceList.h"
 #include "hw/hub/PCIExtHelper.h"
 #include "hw/hub/PCI_gen.h"
 #include "hw/PCI_win.h"
-#include "hw/SimFixture.h"
 #include "hw/hub/system_accessor.h"
 #include "base/LittleEndian.h"
 #include "sim/driver/Catalogue.h"
 #include "sim/profile/MachineBuilder.h"
+#include "support/OnMachine.h"
 
 namespace {
 
@@ -122,9 +121,8 @@ struct System {
             &SystemAccessor::createMMIOAccessors, &SystemAccessor::createMSRAccessors};
         for (int i = 0; i < fills; ++i) (hub.get()->*steps[i])();
         driver = std::make_unique<PCI_win>();
-        on.sim().trace().writeTo(&traceText);
+        on.clearRecords();
     }
-    ~System() { on.sim().trace().writeTo(nullptr); }
 
     sim::SimDriver& simDriver() { return on.sim().driver(); }
     std::uint32_t config(PciAddress f, unsigned offset)
@@ -140,22 +138,21 @@ struct System {
     Ways ways()
     {
         Ways w;
-        for (const auto& line : hwtest::parseTrace(traceText.str())) {
-            if (line.code == hwtest::codeText(sim::code::kConfigRead) ||
-                line.code == hwtest::codeText(sim::code::kConfigReadExt))
+        for (const auto& line : on.trace()) {
+            if (line.code == support::codeText(sim::code::kConfigRead) ||
+                line.code == support::codeText(sim::code::kConfigReadExt))
                 ++w.driver;
-            if (line.code == hwtest::codeText(sim::code::kMapPhysical)) ++w.mapped;
-            if (line.code == hwtest::codeText(sim::code::kPortWrite)) ++w.ports;
+            if (line.code == support::codeText(sim::code::kMapPhysical)) ++w.mapped;
+            if (line.code == support::codeText(sim::code::kPortWrite)) ++w.ports;
         }
-        traceText.str("");
+        on.clearRecords();
         return w;
     }
 
-    test::OnSimMachine on;
+    support::OnMachine on;
     std::unique_ptr<CPUTopology> topology;
     std::unique_ptr<SystemAccessor> hub;
     std::unique_ptr<PCI_win> driver;
-    std::ostringstream traceText;
 };
 
 TEST(PCI_gen, DriverReachingTheNorthbridgeKeepsTheOverrideOff)
@@ -296,8 +293,8 @@ TEST(PCIExtHelper, PortRouteSetsTheExtendedBitsOnEveryProcessor)
     EXPECT_EQ(value, 0x11223344u);
     // The address latched at 0CF8h: enable, register bits 11:8 in 27:24, bus, device, function, dword.
     std::vector<std::uint32_t> latched;
-    for (const auto& line : hwtest::parseTrace(system.traceText.str()))
-        if (line.code == hwtest::codeText(sim::code::kPortWrite) &&
+    for (const auto& line : system.on.trace())
+        if (line.code == support::codeText(sim::code::kPortWrite) &&
             base::loadLittle<std::uint16_t>(line.in.data(), 0) == 0xCF8)
             latched.push_back(base::loadLittle<std::uint32_t>(line.in.data(), 4));
     EXPECT_EQ(latched, std::vector<std::uint32_t>{0x8100C3FC});
@@ -450,7 +447,7 @@ TEST(PCIDeviceList, ListsEveryFunctionInIdentificationOrder)
     put({0, 0x18, 0}, 0x12001022, 0x80);  // multi-function
     put({0, 0x18, 3}, 0x12031022);
     put({0xFF, 0x1F, 7}, 0x30303030);  // last function of the last bus
-    test::OnSimMachine on(b.build());
+    support::OnMachine on(b.build());
     on.sim().driver().failConfigRead({0, 0x07, 0}, 0x0C);
     PCI_win driver;
     PCIDeviceList list(driver);

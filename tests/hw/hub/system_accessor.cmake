@@ -1,3 +1,3 @@
 telquin_add_test(telquin_system_accessor_test
-  SOURCES system_accessor_test.cpp
-  LIBS telquin_system_accessor telquin_sim telquin_sim_profiles)
+  SOURCES SystemAccessorTest.cpp
+  LIBS telquin_system_accessor telquin_test_support)

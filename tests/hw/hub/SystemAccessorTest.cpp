@@ -5,61 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "cpu/CPUTopology.h"
-#include "cpu/TopologyMachine.h"
+#include "support/TopologyMachine.h"
 #include "hw/hub/system_accessor.h"
-#include "platform/Platform.h"
-#include "sim/platform/SimPlatform.h"
+#include "support/OnMachine.h"
+#include "support/Presets.h"
 
 namespace {
-
-// The simulated platform, with a limit on how many more times the driver may be opened.
-class LimitedPlatform : public platform::Platform {
-public:
-    explicit LimitedPlatform(const sim::Machine& machine) : sim(machine) { previous = platform::install(this); }
-    ~LimitedPlatform() override { platform::install(previous); }
-
-    sim::SimPlatform sim;
-    int opensLeft = -1;  // unlimited while negative
-
-    unsigned processorCount() override { return sim.processorCount(); }
-    std::uint64_t processAffinityMask() override { return sim.processAffinityMask(); }
-    bool setThreadAffinityMask(std::uint64_t mask) override { return sim.setThreadAffinityMask(mask); }
-    platform::CpuidRegisters cpuid(std::uint32_t leaf) override { return sim.cpuid(leaf); }
-    bool deviceInterfaces(const platform::InterfaceClass& interfaceClass, std::vector<std::string>& paths,
-                          std::uint32_t& error) override
-    {
-        return sim.deviceInterfaces(interfaceClass, paths, error);
-    }
-    bool openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error) override
-    {
-        if (opensLeft == 0) {
-            error = 2;  // ENOENT
-            return false;
-        }
-        if (opensLeft > 0) --opensLeft;
-        return sim.openDevice(path, handle, error);
-    }
-    platform::IoControlOutcome deviceIoControl(platform::Handle handle, std::uint32_t code, const void* in,
-                                               std::uint32_t inSize, void* out, std::uint32_t outSize) override
-    {
-        return sim.deviceIoControl(handle, code, in, inSize, out, outSize);
-    }
-    void closeHandle(platform::Handle handle) override { sim.closeHandle(handle); }
-    bool isWow64Process() override { return sim.isWow64Process(); }
-    void freeConsole() override { sim.freeConsole(); }
-    platform::ProductVersion productVersion() override { return sim.productVersion(); }
-
-private:
-    platform::Platform* previous = nullptr;
-};
-
-sim::Machine family11h(int cores)
-{
-    TopologyMachine machine{.signature = kFamily11h,
-                            .addressSizesEcx = 0x1000u | static_cast<std::uint32_t>(cores - 1),
-                            .processors = identity(cores)};
-    return machine.build();
-}
 
 void fillAll(SystemAccessor& hub)
 {
@@ -73,7 +24,7 @@ void fillAll(SystemAccessor& hub)
 
 TEST(SystemAccessor, OneAccessorOfEachKindPerCpu)
 {
-    LimitedPlatform platform(family11h(1));
+    support::OnMachine m(presets::family11h(1));
     CPUTopologyQVR topology;
     ASSERT_EQ(topology.cpus.size(), 1u);
     const CPU& cpu = *topology.cpus.front();
@@ -90,7 +41,7 @@ TEST(SystemAccessor, OneAccessorOfEachKindPerCpu)
         EXPECT_NE(hub.getMSR(cpu), nullptr);
         EXPECT_EQ(hub.getFidVidChanger(cpu), nullptr);
         // Every kind but CPUID holds a driver channel of its own.
-        EXPECT_EQ(platform.sim.openHandleCount(), 5u);
+        EXPECT_EQ(m.sim().openHandleCount(), 5u);
 
         CPU stranger = cpu;
         stranger.apicId = cpu.apicId + 1;
@@ -102,16 +53,16 @@ TEST(SystemAccessor, OneAccessorOfEachKindPerCpu)
         EXPECT_EQ(hub.getMSR(stranger), nullptr);
         EXPECT_EQ(hub.getFidVidChanger(stranger), nullptr);
     }
-    EXPECT_EQ(platform.sim.openHandleCount(), 0u);
+    EXPECT_EQ(m.sim().openHandleCount(), 0u);
 }
 
 TEST(SystemAccessor, LooksUpByApicIdAndServesThatCpu)
 {
     constexpr std::uint32_t kPStateStatus = 0xC0010071;
-    sim::Machine machine = family11h(2);
+    sim::Machine machine = presets::family11h(2).build();
     machine.processors[0].msrs[kPStateStatus] = 0x1111;
     machine.processors[1].msrs[kPStateStatus] = 0x2222;
-    LimitedPlatform platform(machine);
+    support::OnMachine m(machine);
     CPUTopologyQVR topology;
     SystemAccessor hub(&topology);
     fillAll(hub);
@@ -140,12 +91,12 @@ TEST(SystemAccessor, LooksUpByApicIdAndServesThatCpu)
 
 TEST(SystemAccessor, DriverFailingDuringTheIoFillKeepsWhatWasMade)
 {
-    LimitedPlatform platform(family11h(4));
+    support::OnMachine m(presets::family11h(4));
     CPUTopologyQVR topology;
     ASSERT_EQ(topology.cpus.size(), 4u);
     {
         SystemAccessor hub(&topology);
-        platform.opensLeft = 4 + 2;  // the APIC accessors and two I/O accessors
+        m.sim().limitOpens(4 + 2);  // the APIC accessors and two I/O accessors
         hub.createAPICAccessors();
         hub.createCPUIDAccessors();
         try {
@@ -162,9 +113,9 @@ TEST(SystemAccessor, DriverFailingDuringTheIoFillKeepsWhatWasMade)
         }
         EXPECT_EQ(made, 2);
         EXPECT_NE(hub.getIO(*topology.cpus.front()), nullptr);
-        EXPECT_EQ(platform.sim.openHandleCount(), 6u);
+        EXPECT_EQ(m.sim().openHandleCount(), 6u);
     }
-    EXPECT_EQ(platform.sim.openHandleCount(), 0u);
+    EXPECT_EQ(m.sim().openHandleCount(), 0u);
 }
 
 // Test factories for family 12h, for which the system registers none.
@@ -206,7 +157,7 @@ public:
 TEST(SystemAccessor, FactoryEntryPointsFollowTheFirstCpusFamily)
 {
     TopologyMachine machine{.signature = kFamily12h, .addressSizesEcx = 0x1001, .processors = identity(2)};
-    LimitedPlatform platform(machine.build());
+    support::OnMachine m(machine.build());
     CPUTopologyQVR topology;
     SystemAccessor hub(&topology);
     fillAll(hub);
@@ -225,7 +176,7 @@ TEST(SystemAccessor, FactoryEntryPointsFollowTheFirstCpusFamily)
 TEST(SystemAccessor, FactoryEntryPointsAnswerNoneWithoutAFactory)
 {
     TopologyMachine machine{.signature = kFamily06h, .processors = identity(2)};
-    LimitedPlatform platform(machine.build());
+    support::OnMachine m(machine.build());
     CPUTopologyQVR topology;
     SystemAccessor hub(&topology);
     // Before the CPUID fill there is no accessor to ask the family with.

@@ -8,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "cpu/CPUTopology.h"
-#include "cpu/TopologyMachine.h"
+#include "support/TopologyMachine.h"
 #include "base/LittleEndian.h"
-#include "platform/Platform.h"
-#include "sim/platform/SimPlatform.h"
+#include "support/OnMachine.h"
 
 namespace {
 
@@ -86,17 +85,6 @@ std::vector<PackageRow> packageRows(const CPUTopology& topology)
     }
     return rows;
 }
-
-// The simulated platform installed for one test.
-class Simulated {
-public:
-    explicit Simulated(const sim::Machine& machine) : platform(machine) { previous = platform::install(&platform); }
-    ~Simulated() { platform::install(previous); }
-    sim::SimPlatform platform;
-
-private:
-    platform::Platform* previous = nullptr;
-};
 
 struct TopologyCase {
     std::string name;
@@ -254,7 +242,7 @@ class TopologyDiscovery : public testing::TestWithParam<TopologyCase> {};
 TEST_P(TopologyDiscovery, BuildsTheTree)
 {
     const TopologyCase& expected = GetParam();
-    Simulated simulated(expected.machine.build());
+    support::OnMachine simulated(expected.machine.build());
     CPUTopologyQVR topology;
     EXPECT_THAT(cpuRows(topology), testing::ElementsAreArray(expected.cpus));
     EXPECT_THAT(nodeRows(topology), testing::ElementsAreArray(expected.nodes));
@@ -274,7 +262,7 @@ TEST(TopologyDiscovery, OneApicWidthBitLeavesFourBitIds)
                                     .processors = {{0, 0}, {1, 4}}, .lowCoreBits = false};
         sim::Machine machine = description.build();
         base::storeLittle(machine.pci.at({0, 0x18, 3}).data(), 0x68, control);
-        Simulated simulated(machine);
+        support::OnMachine simulated(machine);
         CPUTopologyQVR topology;
         EXPECT_THAT(cpuRows(topology), testing::ElementsAre(CpuRow{0, 0, 0, 0}, CpuRow{1, 4, 1, 0}))
             << std::hex << control;
@@ -286,14 +274,14 @@ TEST(TopologyDiscovery, AbsentDriverFailsTheFamiliesThatNeedIt)
     for (std::uint32_t signature : {kFamily0FhRevisionE, kFamily10h, kFamily11h, kFamily13h}) {
         TopologyMachine machine{.signature = signature, .addressSizesEcx = 0x1001, .processors = identity(2),
                                 .lowCoreBits = true, .driverPresent = false};
-        Simulated simulated(machine.build());
+        support::OnMachine simulated(machine.build());
         try {
             CPUTopologyQVR topology;
             ADD_FAILURE() << std::hex << signature << ": no exception";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "QVR Tools Driver failed to load.") << std::hex << signature;
         }
-        EXPECT_EQ(simulated.platform.openHandleCount(), 0u) << std::hex << signature;
+        EXPECT_EQ(simulated.sim().openHandleCount(), 0u) << std::hex << signature;
     }
 }
 

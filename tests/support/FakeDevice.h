@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -107,4 +107,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace testing_support
+}  // namespace support

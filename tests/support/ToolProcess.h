@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
-// Runs the simulated tool as a child process in a temporary directory of its own, so that
-// its single-instance rendezvous meets nobody else's.
+namespace support {
+
+// How one run of the tool as a child process ended.
 struct ToolRun {
     int exitCode = -1;
-    bool crashed = false;
+    bool crashed = false;  // killed at the time-out, or ended by a signal
     QByteArray out;
     QByteArray err;
 };
 
+// Runs the simulated tool (telquin-sim) as a child process in a temporary directory of its
+// own, so that its single-instance rendezvous meets nobody else's; a test that wants two
+// tools to meet gives both the same directory.
 class ToolProcess {
 public:
     // The tool's environment: private TMPDIR and runtime directory, the offscreen platform,
@@ -42,13 +49,28 @@ public:
         process.start(executable(), arguments);
     }
 
-    // Runs the tool to its end (at most timeoutMs).
+    // Runs the tool to its end (at most timeoutMs). When this process has an application
+    // object, its event loop keeps running meanwhile, so that an instance living in this
+    // process can serve the child.
     ToolRun run(const QStringList& arguments, int timeoutMs = 60000) const
     {
         QProcess process;
         start(process, arguments);
         ToolRun result;
-        if (!process.waitForFinished(timeoutMs)) {
+        if (!process.waitForStarted()) {
+            result.crashed = true;
+            result.err = process.errorString().toLocal8Bit();
+            return result;
+        }
+        if (QCoreApplication::instance() != nullptr) {
+            QEventLoop loop;
+            QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            if (process.state() != QProcess::NotRunning) loop.exec();
+        } else {
+            process.waitForFinished(timeoutMs);
+        }
+        if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
             result.crashed = true;
@@ -66,3 +88,5 @@ private:
     QString tmpDir_;
     QProcessEnvironment env_;
 };
+
+}  // namespace support
