@@ -11,6 +11,7 @@
 #include "app/FirstProcessor.h"
 #include "app/Headless.h"
 #include "app/QtSingleApplication.h"
+#include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 #include "app/StartupChecks.h"
 #include "gui/AppEngine.h"
@@ -58,6 +59,8 @@ int telquinMain(int argc, char* argv[])
         }
         chooseOffscreenPlatform();
     }
+
+    provideRuntimeDirectory();
 
     // A console exists because the executable is a console program; the window face has no use for it.
     if (argc == 1) platform::current().freeConsole();

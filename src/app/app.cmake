@@ -5,6 +5,7 @@ add_library(telquin_app
   Headless.cpp
   QtSingleApplication.cpp
   QtSingleApplication.h
+  RuntimeDirectory.cpp
   Startup.cpp
 )
 set_target_properties(telquin_app PROPERTIES AUTOMOC ON)

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "support/ToolProcess.h"
 
@@ -87,6 +90,28 @@ TEST(Startup, WithoutADisplayTheConsoleFaceRunsOffscreenAndTheWindowFaceRefuses)
     EXPECT_FALSE(window.crashed);
     EXPECT_EQ(window.exitCode, 1);
     EXPECT_TRUE(window.err.contains("display")) << window.err.constData();
+}
+
+// Sessions without a runtime directory (cron, ssh, containers, CI) see only what the tool says:
+// it makes a private one in the temporary directory rather than have Qt complain.
+TEST(Startup, WithoutARuntimeDirectoryOnlyTheToolsOwnWordsReachStandardError)
+{
+    ToolProcess tool;
+    tool.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+    const ToolRun passes = tool.run(onMachine({}, {QStringLiteral("-all")}));
+    EXPECT_EQ(passes.exitCode, 0);
+    EXPECT_EQ(passes.err, QByteArray());
+
+    const ToolRun refused = tool.run(onMachine(kOtherVendorMachine, {QStringLiteral("-all")}));
+    EXPECT_EQ(refused.exitCode, kCheckFailedExitCode);
+    EXPECT_EQ(refused.err, QByteArray("Non QVR processor detected. Exiting QVR Telquin.\n"));
+
+    const QFileInfo runtime(QDir(tool.tmpDir()).filePath(QStringLiteral("telquin-runtime-%1").arg(::getuid())));
+    EXPECT_TRUE(runtime.isDir() && !runtime.isSymLink());
+    EXPECT_EQ(runtime.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 // True once something in dir is a socket: the running instance's rendezvous.

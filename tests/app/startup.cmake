@@ -21,3 +21,7 @@ telquin_add_test(app_single_instance_test
 telquin_add_test(app_entry_point_test
   SOURCES EntryPointTest.cpp
   LIBS telquin_app telquin_test_support)
+
+telquin_add_test(app_runtime_directory_test
+  SOURCES RuntimeDirectoryTest.cpp
+  LIBS telquin_app)
