@@ -77,12 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t outSize = data[0] | std::uint32_t{data[1]} << 8;
     const std::uint8_t* reply = data + kOutSizeBytes;
     const std::size_t replySize = size - kOutSizeBytes;
-    if (send(device.server, reply, replySize, MSG_NOSIGNAL) != static_cast<ssize_t>(replySize)) setupFailed("send");
+    if (send(device.server, reply, replySize, MSG_NOSIGNAL) != static_cast<ssize_t>(replySize))
+        setupFailed("send");
 
     const std::uint8_t in[4] = {1, 2, 3, 4};
     // A guard byte past the caller's buffer shows any write beyond the output size.
     std::vector<std::uint8_t> out(std::size_t{outSize} + 1, 0xA5);
-    const auto outcome = device.native->deviceIoControl(device.handle, kCode, in, sizeof in, out.data(), outSize);
+    const auto outcome =
+        device.native->deviceIoControl(device.handle, kCode, in, sizeof in, out.data(), outSize);
     if (out[outSize] != 0xA5) __builtin_trap();
     if (outcome.ok && outcome.bytesReturned > outSize) __builtin_trap();
 

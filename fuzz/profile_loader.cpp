@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const NoFiles files;
     try {
-        sim::ProfileLoader::load("fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size), files);
+        sim::ProfileLoader::load("fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size),
+                                 files);
     } catch (const sim::ProfileError&) {
     }
     return 0;

@@ -15,7 +15,10 @@ constexpr char kProfile[] = R"({
 class DumpFile : public sim::ProfileFiles {
 public:
     DumpFile(const std::uint8_t* data, std::size_t size) : bytes_(data, data + size) {}
-    std::optional<std::vector<std::uint8_t>> read(const std::string&, std::string&) const override { return bytes_; }
+    std::optional<std::vector<std::uint8_t>> read(const std::string&, std::string&) const override
+    {
+        return bytes_;
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "cpu/CPUTopology.h"
+#include "hw/PCI_win.h"
 #include "hw/hub/PCIDeviceList.h"
 #include "hw/hub/PCI_gen.h"
-#include "hw/PCI_win.h"
 #include "hw/hub/system_accessor.h"
-#include "platform/Platform.h"
 #include "machines/DefaultMachine.h"
+#include "platform/Platform.h"
 #include "sim/platform/SimPlatform.h"
 
 namespace {

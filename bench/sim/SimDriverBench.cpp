@@ -62,8 +62,16 @@ void ConfigScanRead(benchmark::State& state)
     Fixture f;
     std::uint32_t n = 0;
     for (auto _ : state) {
-        std::uint8_t buffer[10] = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 3 & 31),
-                                   static_cast<std::uint8_t>(n & 7), 4, 0, 0, 0, 0, 0, 0};
+        std::uint8_t buffer[10] = {static_cast<std::uint8_t>(n >> 8),
+                                   static_cast<std::uint8_t>(n >> 3 & 31),
+                                   static_cast<std::uint8_t>(n & 7),
+                                   4,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};
         auto outcome = f.platform.deviceIoControl(f.handle, 0xFFF0282C, buffer, 10, buffer, 10);
         benchmark::DoNotOptimize(outcome);
         benchmark::DoNotOptimize(buffer);

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QString>
-
 #include <cstdio>
 
 namespace {
@@ -22,7 +21,8 @@ void ShowFatalError(const char* text, QWidget* parent, QMessageBox::Icon icon)
         return;
     }
 
-    QMessageBox box(icon, QObject::tr(kTitle), QStringLiteral("<p align=\"center\">") + message + QStringLiteral("</p>"),
+    QMessageBox box(icon, QObject::tr(kTitle),
+                    QStringLiteral("<p align=\"center\">") + message + QStringLiteral("</p>"),
                     QMessageBox::Ok, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

@@ -1,5 +1,7 @@
 #include "app/QtSingleApplication.h"
 
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,8 +10,6 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace {
 

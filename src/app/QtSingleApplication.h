@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
-
 #include <memory>
 
 class QLocalServer;

@@ -1,15 +1,15 @@
 #include "app/RuntimeDirectory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,8 +22,8 @@ bool provideRuntimeDirectory()
 {
     if (!qEnvironmentVariableIsEmpty(kVariable)) return true;
 
-    const QByteArray path =
-        QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("telquin-runtime-%1").arg(::getuid())));
+    const QByteArray path = QFile::encodeName(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("telquin-runtime-%1").arg(::getuid())));
     const bool created = ::mkdir(path.constData(), kUserOnly) == 0;
     if (!created && errno != EEXIST) return false;
 
@@ -35,7 +35,7 @@ bool provideRuntimeDirectory()
     if (created) ::fchmod(directory, kUserOnly);
     struct stat status {};
     const bool userOnly = ::fstat(directory, &status) == 0 && S_ISDIR(status.st_mode) &&
-                           status.st_uid == ::getuid() && (status.st_mode & 07777) == kUserOnly;
+                          status.st_uid == ::getuid() && (status.st_mode & 07777) == kUserOnly;
     ::close(directory);
     if (!userOnly) return false;
 

@@ -5,8 +5,8 @@
 
 #include "app/FirstProcessor.h"
 #include "cpu/CPUTopology.h"
-#include "hw/hub/PCI_gen.h"
 #include "hw/PCI_win.h"
+#include "hw/hub/PCI_gen.h"
 #include "hw/hub/system_accessor.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "hw/CPU.h"
 #include "base/Bits.h"
+#include "hw/CPU.h"
 #include "hw/regs/northbridge.h"
 
 using base::bit;
@@ -116,17 +116,17 @@ CPUFeatures::Family CPUFeatures::getFamilyId() const
 {
     const unsigned family = getFamily();
     switch (family) {
-    case Family06h:
-    case Family0Fh:
-    case Family10h:
-    case Family11h:
-    case Family12h:
-    case Family14h:
-    case Family15h:
-    case Family16h:
-        return static_cast<Family>(family);
-    default:
-        return FamilyUnknown;
+        case Family06h:
+        case Family0Fh:
+        case Family10h:
+        case Family11h:
+        case Family12h:
+        case Family14h:
+        case Family15h:
+        case Family16h:
+            return static_cast<Family>(family);
+        default:
+            return FamilyUnknown;
     }
 }
 
@@ -149,14 +149,14 @@ std::uint8_t CPUFeatures::getBaseModel() const
 int CPUFeatures::getRevision() const
 {
     switch (getFamilyId()) {
-    case Family0Fh:
-        return lookup(kRevisionFam0F, bits(getSignature(), 19, 16));
-    case Family10h:
-        return lookup(kRevisionFam10, getModel());
-    case Family11h:
-        return lookup(kRevisionFam11, getModel());
-    default:
-        return kUnclassified;
+        case Family0Fh:
+            return lookup(kRevisionFam0F, bits(getSignature(), 19, 16));
+        case Family10h:
+            return lookup(kRevisionFam10, getModel());
+        case Family11h:
+            return lookup(kRevisionFam11, getModel());
+        default:
+            return kUnclassified;
     }
 }
 
@@ -206,17 +206,17 @@ std::uint16_t CPUFeatures::getBrandId16() const
 int CPUFeatures::getBrandCode() const
 {
     switch (getFamilyId()) {
-    case Family0Fh: {
-        const int revision = getRevision();
-        if (revision == kUnclassified) return kUnclassified;
-        if (revision < kRevisionF) return earlyBrandCode();
-        if (revision <= kRevisionG) return socketBrandCode();
-        return kUnclassified;
-    }
-    case Family10h:
-        return family10hBrandCode();
-    default:
-        return kUnclassified;
+        case Family0Fh: {
+            const int revision = getRevision();
+            if (revision == kUnclassified) return kUnclassified;
+            if (revision < kRevisionF) return earlyBrandCode();
+            if (revision <= kRevisionG) return socketBrandCode();
+            return kUnclassified;
+        }
+        case Family10h:
+            return family10hBrandCode();
+        default:
+            return kUnclassified;
     }
 }
 
@@ -245,14 +245,15 @@ int CPUFeatures::socketBrandCode() const
     // processor, its node or a PCI route it cannot be known.
     if (!cpu_ || !cpu_->node || !pci_) return kUnclassified;
     std::uint32_t caps = 0;
-    if (!pci_->readConfig(regs::Northbridge::kBus, regs::Northbridge::device(cpu_->node->number), regs::F3xE8::kFunction,
-                          regs::F3xE8::kOffset, caps))
+    if (!pci_->readConfig(regs::Northbridge::kBus, regs::Northbridge::device(cpu_->node->number),
+                          regs::F3xE8::kFunction, regs::F3xE8::kOffset, caps))
         return kUnclassified;
     const unsigned coreCount = bits(caps, regs::F3xE8::kCoreCount);
 
-    const auto row = std::find_if(kSocketBrandCodes.begin(), kSocketBrandCodes.end(), [&](const SocketBrand& b) {
-        return b.packageType == packageType && b.coreCount == coreCount && b.string1 == string1;
-    });
+    const auto row =
+        std::find_if(kSocketBrandCodes.begin(), kSocketBrandCodes.end(), [&](const SocketBrand& b) {
+            return b.packageType == packageType && b.coreCount == coreCount && b.string1 == string1;
+        });
     return row != kSocketBrandCodes.end() ? row->code : kUnclassified;
 }
 

@@ -37,7 +37,8 @@ void CPUTopology::place(CPU& cpu, const Placement& placement)
 // high APIC ID bits, the APIC order alternates between nodes.
 Node* CPUTopology::findOrAddNode(int number, int internalNumber)
 {
-    const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const Node* n) { return n->number == number; });
+    const auto found =
+        std::find_if(nodes.begin(), nodes.end(), [&](const Node* n) { return n->number == number; });
     if (found != nodes.end()) return *found;
     auto node = std::make_unique<Node>();
     node->number = number;
@@ -70,5 +71,6 @@ void CPUTopology::sortTree()
     packages.sort([](const Package* a, const Package* b) { return *a < *b; });
     for (Node* node : nodes) node->cpus.sort([](const CPU* a, const CPU* b) { return *a < *b; });
     for (Package* package : packages)
-        package->nodes.sort([](const Node* a, const Node* b) { return a->internalNumber < b->internalNumber; });
+        package->nodes.sort(
+            [](const Node* a, const Node* b) { return a->internalNumber < b->internalNumber; });
 }

@@ -1,10 +1,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "cpu/CPUFeatures.h"
-#include "cpu/CPUTopology.h"
 #include "base/Bits.h"
 #include "base/Halves.h"
+#include "cpu/CPUFeatures.h"
+#include "cpu/CPUTopology.h"
 #include "hw/CPUID_win.h"
 #include "hw/MSR_win.h"
 #include "hw/PCI_win.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t kLeafFeatures = 0x00000001;     // EBX[31:24]: initial APIC ID
+constexpr std::uint32_t kLeafFeatures = 0x00000001;      // EBX[31:24]: initial APIC ID
 constexpr std::uint32_t kLeafAddressSizes = 0x80000008;  // ECX[7:0]: cores - 1, ECX[15:12]: core-ID size
 
 // F3x68, of function 3 like F3xE8: bits 18:17 both set mean 8-bit APIC IDs.
@@ -49,7 +49,8 @@ Rule ruleFor(CPUFeatures::Family family)
 std::uint32_t readNorthbridge(PCI& pci, int node, std::uint32_t offset)
 {
     std::uint32_t value = 0;
-    pci.read32(regs::Northbridge::kBus, regs::Northbridge::device(node), regs::F3xE8::kFunction, offset, value);
+    pci.read32(regs::Northbridge::kBus, regs::Northbridge::device(node), regs::F3xE8::kFunction, offset,
+               value);
     return value;
 }
 
@@ -131,12 +132,13 @@ Placement ruleC(const CPU& cpu, CPUID& cpuid, PCI& pci, MSR& msr)
     // Two nodes share the package: the first half of the cores belongs to node D of the pair
     // (as the package's first northbridge reports it), the second half to its partner.
     const int package = placement.package;
-    int pairMember = static_cast<int>(base::bits(readNorthbridge(pci, 2 * package, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
+    int pairMember = static_cast<int>(
+        base::bits(readNorthbridge(pci, 2 * package, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
     const int coresPerNode = coreCount / 2;
     if (placement.core >= coresPerNode) pairMember = pairMember == 0 ? 1 : 0;
     placement.node = (package << 1) | pairMember;
-    placement.internalNode =
-        static_cast<int>(base::bits(readNorthbridge(pci, placement.node, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
+    placement.internalNode = static_cast<int>(
+        base::bits(readNorthbridge(pci, placement.node, regs::F3xE8::kOffset), regs::F3xE8::kInternalNode));
     // A multi-node part reporting a single core would divide by zero.
     if (coresPerNode > 0) placement.core %= coresPerNode;
     return placement;
@@ -167,12 +169,12 @@ Placement decode(Rule rule, const CPU& cpu)
     if (rule == Rule::D) return ruleD(cpu, cpuid);
     MSR_win msr;
     switch (rule) {
-    case Rule::B:
-        return ruleB(cpu, cpuid, pci, msr);
-    case Rule::C:
-        return ruleC(cpu, cpuid, pci, msr);
-    default:
-        return ruleE(cpu, cpuid, pci, msr);
+        case Rule::B:
+            return ruleB(cpu, cpuid, pci, msr);
+        case Rule::C:
+            return ruleC(cpu, cpuid, pci, msr);
+        default:
+            return ruleE(cpu, cpuid, pci, msr);
     }
 }
 

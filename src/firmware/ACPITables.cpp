@@ -64,7 +64,8 @@ void ACPITables::searchRootPointer(std::uint64_t start)
     std::uint32_t length = kRootV1Length;
     if (revision != 0) {
         std::uint32_t declared = 0;
-        memory_.read(base::highHalf(match + kRootLength), base::lowHalf(match + kRootLength), &declared, sizeof declared);
+        memory_.read(base::highHalf(match + kRootLength), base::lowHalf(match + kRootLength), &declared,
+                     sizeof declared);
         // A length that cannot hold the first 20 bytes, or an absurd one, is not believed:
         // the pointer is then taken as its first 20 bytes only.
         if (declared >= kRootV1Length && declared <= kMaxTableLength) length = declared;
@@ -97,8 +98,7 @@ void ACPITables::loadTable(std::uint64_t address, int depth)
     if (byAddress_.contains(address) || loading_.contains(address) || depth > kMaxDepth) return;
 
     std::uint8_t header[kSignatureLength + sizeof(std::uint32_t)] = {};
-    memory_.read(base::highHalf(address), base::lowHalf(address), header,
-                 sizeof header);
+    memory_.read(base::highHalf(address), base::lowHalf(address), header, sizeof header);
     const std::uint32_t length = *base::ByteReader(header).at<std::uint32_t>(kLengthField);
     if (length > kMaxTableLength || copied_ + length > kMaxTotalLength) return;
 
@@ -136,9 +136,7 @@ void ACPITables::loadEntries(const ACPITable& table, std::size_t entrySize, int 
 std::vector<std::uint8_t> ACPITables::copy(std::uint64_t address, std::uint32_t length)
 {
     std::vector<std::uint8_t> data(length);
-    if (length != 0)
-        memory_.read(base::highHalf(address), base::lowHalf(address),
-                     data.data(), length);
+    if (length != 0) memory_.read(base::highHalf(address), base::lowHalf(address), data.data(), length);
     copied_ += length;
     return data;
 }

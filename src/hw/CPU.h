@@ -10,10 +10,10 @@ struct Package;
 
 // One logical processor.
 struct CPU {
-    int number = 0;          // operating-system processor number (bit in the affinity mask)
-    int apicId = 0;          // initial APIC ID as read on that processor
-    int core = 0;            // core number within its node
-    Node* node = nullptr;    // never null once discovery has finished
+    int number = 0;        // operating-system processor number (bit in the affinity mask)
+    int apicId = 0;        // initial APIC ID as read on that processor
+    int core = 0;          // core number within its node
+    Node* node = nullptr;  // never null once discovery has finished
 
     bool operator<(const CPU& other) const { return apicId < other.apicId; }
     bool operator==(const CPU& other) const { return apicId == other.apicId; }

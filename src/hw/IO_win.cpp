@@ -25,8 +25,14 @@ bool IO_win::writeWidth(std::uint16_t port, std::uint16_t width, std::uint32_t v
 }
 
 // The plain 32-bit pair never moves the thread, whatever the binding.
-bool IO_win::read(std::uint16_t port, std::uint32_t& value) { return read32(port, value, true); }
-bool IO_win::write(std::uint16_t port, std::uint32_t value) { return write32(port, value, true); }
+bool IO_win::read(std::uint16_t port, std::uint32_t& value)
+{
+    return read32(port, value, true);
+}
+bool IO_win::write(std::uint16_t port, std::uint32_t value)
+{
+    return write32(port, value, true);
+}
 
 bool IO_win::read8(std::uint16_t port, std::uint8_t& value, bool unpinned)
 {
@@ -49,6 +55,15 @@ bool IO_win::read32(std::uint16_t port, std::uint32_t& value, bool unpinned)
     return readWidth(port, 4, value, unpinned);
 }
 
-bool IO_win::write8(std::uint16_t port, std::uint8_t value, bool unpinned) { return writeWidth(port, 1, value, unpinned); }
-bool IO_win::write16(std::uint16_t port, std::uint16_t value, bool unpinned) { return writeWidth(port, 2, value, unpinned); }
-bool IO_win::write32(std::uint16_t port, std::uint32_t value, bool unpinned) { return writeWidth(port, 4, value, unpinned); }
+bool IO_win::write8(std::uint16_t port, std::uint8_t value, bool unpinned)
+{
+    return writeWidth(port, 1, value, unpinned);
+}
+bool IO_win::write16(std::uint16_t port, std::uint16_t value, bool unpinned)
+{
+    return writeWidth(port, 2, value, unpinned);
+}
+bool IO_win::write32(std::uint16_t port, std::uint32_t value, bool unpinned)
+{
+    return writeWidth(port, 4, value, unpinned);
+}

@@ -10,8 +10,8 @@ MMIO_win::MMIO_win() : MMIO_win(nullptr) {}
 
 MMIO_win::MMIO_win(const CPU* cpu) : channel_(openAccessorChannel()), cpu_(cpu) {}
 
-std::uint16_t MMIO_win::map(std::uint64_t physicalAddress, std::uint32_t length, std::uint64_t& virtualAddress,
-                            std::uint64_t& handle, int mode)
+std::uint16_t MMIO_win::map(std::uint64_t physicalAddress, std::uint32_t length,
+                            std::uint64_t& virtualAddress, std::uint64_t& handle, int mode)
 {
     RequestResult result;
     MappingRecord reply;
@@ -48,12 +48,16 @@ bool MMIO_win::withRegister(std::uint32_t addressHigh, std::uint32_t addressLow,
     return usable;
 }
 
-bool MMIO_win::read32(std::uint32_t addressHigh, std::uint32_t addressLow, std::uint32_t& value, bool unpinned)
+bool MMIO_win::read32(std::uint32_t addressHigh, std::uint32_t addressLow, std::uint32_t& value,
+                      bool unpinned)
 {
-    return withRegister(addressHigh, addressLow, unpinned, [&](volatile std::uint32_t* reg) { value = *reg; });
+    return withRegister(addressHigh, addressLow, unpinned,
+                        [&](volatile std::uint32_t* reg) { value = *reg; });
 }
 
-bool MMIO_win::write32(std::uint32_t addressHigh, std::uint32_t addressLow, std::uint32_t value, bool unpinned)
+bool MMIO_win::write32(std::uint32_t addressHigh, std::uint32_t addressLow, std::uint32_t value,
+                       bool unpinned)
 {
-    return withRegister(addressHigh, addressLow, unpinned, [&](volatile std::uint32_t* reg) { *reg = value; });
+    return withRegister(addressHigh, addressLow, unpinned,
+                        [&](volatile std::uint32_t* reg) { *reg = value; });
 }

@@ -10,7 +10,10 @@ MSR_win::MSR_win(const CPU* cpu) : channel_(openAccessorChannel()), cpu_(cpu) {}
 
 MSR_win::MSR_win(const MSR_win& other) : MSR(), channel_(openAccessorChannel()), cpu_(other.cpu_) {}
 
-std::unique_ptr<MSR> MSR_win::clone() { return std::make_unique<MSR_win>(*this); }
+std::unique_ptr<MSR> MSR_win::clone()
+{
+    return std::make_unique<MSR_win>(*this);
+}
 
 bool MSR_win::read(std::uint32_t msr, std::uint32_t& high, std::uint32_t& low, std::uint32_t aux1,
                    std::uint32_t aux2, bool unpinned)

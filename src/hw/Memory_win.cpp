@@ -32,8 +32,8 @@ Memory_win::Memory_win() : Memory_win(nullptr) {}
 
 Memory_win::Memory_win(const CPU* cpu) : cpu_(cpu), channel_(openAccessorChannel()) {}
 
-bool Memory_win::read(std::uint32_t addressHigh, std::uint32_t addressLow, void* destination, std::uint32_t length,
-                      bool unpinned)
+bool Memory_win::read(std::uint32_t addressHigh, std::uint32_t addressLow, void* destination,
+                      std::uint32_t length, bool unpinned)
 {
     ProcessorPin pin(pinTarget(cpu_, unpinned));
     const std::uint64_t start = base::joinHalves(addressHigh, addressLow);

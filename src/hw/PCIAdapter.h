@@ -110,7 +110,8 @@ public:
 private:
     Route& route() { return static_cast<Route&>(*this); }
 
-    static PCIAddress legacy(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset)
+    static PCIAddress legacy(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                             std::uint32_t offset)
     {
         return {false, 0, bus, device, function, offset};
     }

@@ -3,8 +3,14 @@
 #include "hw/accessor_channel.h"
 
 namespace {
-std::uint8_t byte(std::uint32_t value) { return static_cast<std::uint8_t>(value); }
-std::uint16_t word(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+std::uint8_t byte(std::uint32_t value)
+{
+    return static_cast<std::uint8_t>(value);
+}
+std::uint16_t word(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 }  // namespace
 
 PCI_win::PCI_win() : channel_(openAccessorChannel()) {}
@@ -14,11 +20,11 @@ bool PCI_win::read(const PCIAddress& a, T& value)
 {
     RequestResult result;
     std::uint32_t read = 0;
-    const bool sent = a.extended ? channel_->readPciConfigExt(byte(a.segment), byte(a.bus), byte(a.device),
-                                                              byte(a.function), word(a.offset), sizeof(T), read,
-                                                              &result)
-                                 : channel_->readPciConfig(byte(a.bus), byte(a.device), byte(a.function),
-                                                           byte(a.offset), sizeof(T), read, &result);
+    const bool sent =
+        a.extended ? channel_->readPciConfigExt(byte(a.segment), byte(a.bus), byte(a.device),
+                                                byte(a.function), word(a.offset), sizeof(T), read, &result)
+                   : channel_->readPciConfig(byte(a.bus), byte(a.device), byte(a.function), byte(a.offset),
+                                             sizeof(T), read, &result);
     if (!accepted(sent, result)) return false;
     value = static_cast<T>(read);
     return true;
@@ -28,11 +34,11 @@ template <typename T>
 bool PCI_win::write(const PCIAddress& a, T value)
 {
     RequestResult result;
-    const bool sent = a.extended ? channel_->writePciConfigExt(byte(a.segment), byte(a.bus), byte(a.device),
-                                                               byte(a.function), word(a.offset), sizeof(T), value,
-                                                               &result)
-                                 : channel_->writePciConfig(byte(a.bus), byte(a.device), byte(a.function),
-                                                            byte(a.offset), sizeof(T), value, &result);
+    const bool sent =
+        a.extended ? channel_->writePciConfigExt(byte(a.segment), byte(a.bus), byte(a.device),
+                                                 byte(a.function), word(a.offset), sizeof(T), value, &result)
+                   : channel_->writePciConfig(byte(a.bus), byte(a.device), byte(a.function), byte(a.offset),
+                                              sizeof(T), value, &result);
     return accepted(sent, result);
 }
 

@@ -3,7 +3,10 @@
 #include <new>
 #include <stdexcept>
 
-std::unique_ptr<ToolsInterface> allocateToolsInterface() { return std::make_unique<ToolsInterface>(); }
+std::unique_ptr<ToolsInterface> allocateToolsInterface()
+{
+    return std::make_unique<ToolsInterface>();
+}
 
 std::unique_ptr<ToolsInterface> openAccessorChannel(ChannelAllocator allocate)
 {

@@ -16,4 +16,7 @@ std::unique_ptr<ToolsInterface> openAccessorChannel(ChannelAllocator allocate = 
 
 // A driver-backed operation succeeds when its request went through and the driver status in
 // the reply is zero (requests without a status field report zero).
-inline bool accepted(bool sent, const RequestResult& result) { return sent && result.driverStatus == 0; }
+inline bool accepted(bool sent, const RequestResult& result)
+{
+    return sent && result.driverStatus == 0;
+}

@@ -58,8 +58,8 @@ class Memory {
 public:
     virtual ~Memory() = default;
     virtual void bindProcessor(const CPU* cpu) = 0;
-    virtual bool read(std::uint32_t addressHigh, std::uint32_t addressLow, void* destination, std::uint32_t length,
-                      bool unpinned = false) = 0;
+    virtual bool read(std::uint32_t addressHigh, std::uint32_t addressLow, void* destination,
+                      std::uint32_t length, bool unpinned = false) = 0;
     virtual bool write(std::uint32_t addressHigh, std::uint32_t addressLow, const void* source,
                        std::uint32_t length, bool unpinned = false) = 0;
     // Compares the pattern at start, start + step, ... within the region; on the first match
@@ -75,8 +75,8 @@ public:
     virtual void bindProcessor(const CPU* cpu) = 0;
     // Both answer the driver's 16-bit status; zero is success. Mode 1 selects the
     // alternative mapping kind.
-    virtual std::uint16_t map(std::uint64_t physicalAddress, std::uint32_t length, std::uint64_t& virtualAddress,
-                              std::uint64_t& handle, int mode) = 0;
+    virtual std::uint16_t map(std::uint64_t physicalAddress, std::uint32_t length,
+                              std::uint64_t& virtualAddress, std::uint64_t& handle, int mode) = 0;
     virtual std::uint16_t unmap(std::uint64_t virtualAddress, std::uint64_t handle) = 0;
     virtual bool read32(std::uint32_t addressHigh, std::uint32_t addressLow, std::uint32_t& value,
                         bool unpinned = false) = 0;
@@ -97,8 +97,8 @@ public:
 class PCI {
 public:
     virtual ~PCI() = default;
-    virtual bool readConfig(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                            std::uint32_t& value) = 0;
+    virtual bool readConfig(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                            std::uint32_t offset, std::uint32_t& value) = 0;
     virtual bool writeConfig(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
                              std::uint32_t offset, std::uint32_t value) = 0;
     virtual bool read8(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
@@ -107,22 +107,22 @@ public:
                         std::uint8_t value) = 0;
     virtual bool read16(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
                         std::uint16_t& value) = 0;
-    virtual bool write16(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                         std::uint16_t value) = 0;
+    virtual bool write16(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                         std::uint32_t offset, std::uint16_t value) = 0;
     virtual bool read32(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
                         std::uint32_t& value) = 0;
-    virtual bool write32(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t offset,
-                         std::uint32_t value) = 0;
-    virtual bool readExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                          std::uint32_t offset, std::uint8_t& value) = 0;
-    virtual bool writeExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                           std::uint32_t offset, std::uint8_t value) = 0;
-    virtual bool readExt16(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                           std::uint32_t offset, std::uint16_t& value) = 0;
+    virtual bool write32(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                         std::uint32_t offset, std::uint32_t value) = 0;
+    virtual bool readExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
+                          std::uint32_t function, std::uint32_t offset, std::uint8_t& value) = 0;
+    virtual bool writeExt8(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
+                           std::uint32_t function, std::uint32_t offset, std::uint8_t value) = 0;
+    virtual bool readExt16(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
+                           std::uint32_t function, std::uint32_t offset, std::uint16_t& value) = 0;
     virtual bool writeExt16(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
                             std::uint32_t function, std::uint32_t offset, std::uint16_t value) = 0;
-    virtual bool readExt32(std::uint32_t segment, std::uint32_t bus, std::uint32_t device, std::uint32_t function,
-                           std::uint32_t offset, std::uint32_t& value) = 0;
+    virtual bool readExt32(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
+                           std::uint32_t function, std::uint32_t offset, std::uint32_t& value) = 0;
     virtual bool writeExt32(std::uint32_t segment, std::uint32_t bus, std::uint32_t device,
                             std::uint32_t function, std::uint32_t offset, std::uint32_t value) = 0;
     virtual bool devicePresent(std::uint32_t bus, std::uint32_t device, std::uint32_t function) = 0;

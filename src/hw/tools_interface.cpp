@@ -15,7 +15,10 @@ using base::storeLittle;
 namespace {
 
 // Device type FFF0h, any access, buffered transfer, function A00h + n.
-constexpr std::uint32_t controlCode(std::uint32_t n) { return 0xFFF00000u | ((0xA00u + n) << 2); }
+constexpr std::uint32_t controlCode(std::uint32_t n)
+{
+    return 0xFFF00000u | ((0xA00u + n) << 2);
+}
 
 constexpr std::uint32_t kReadMsr = controlCode(0x01);
 constexpr std::uint32_t kWriteMsr = controlCode(0x02);
@@ -71,8 +74,8 @@ constexpr std::size_t kBus = 0, kDevice = 1, kFunction = 2, kWidth = 3, kOffset 
 // Extended configuration request, 12 bytes.
 namespace configExt {
 constexpr std::uint32_t kSize = 12;
-constexpr std::size_t kSegment = 0, kBus = 1, kDevice = 2, kFunction = 3, kWidth = 4, kStatus = 5, kOffset = 6,
-                      kValue = 8;
+constexpr std::size_t kSegment = 0, kBus = 1, kDevice = 2, kFunction = 3, kWidth = 4, kStatus = 5,
+                      kOffset = 6, kValue = 8;
 }  // namespace configExt
 
 // APIC request, 8 bytes.
@@ -112,21 +115,37 @@ MappingRecord MappingRecord::forHandle(std::uint64_t handle)
     return record;
 }
 
-std::uint64_t MappingRecord::handle() const { return loadLittle<std::uint64_t>(bytes.data(), kHandle); }
-std::uint64_t MappingRecord::address() const { return loadLittle<std::uint64_t>(bytes.data(), kAddress); }
-std::uint16_t MappingRecord::status() const { return loadLittle<std::uint16_t>(bytes.data(), kStatus); }
+std::uint64_t MappingRecord::handle() const
+{
+    return loadLittle<std::uint64_t>(bytes.data(), kHandle);
+}
+std::uint64_t MappingRecord::address() const
+{
+    return loadLittle<std::uint64_t>(bytes.data(), kAddress);
+}
+std::uint16_t MappingRecord::status() const
+{
+    return loadLittle<std::uint16_t>(bytes.data(), kStatus);
+}
 
 // --- ToolsInterface: device ---
 
 ToolsInterface::ToolsInterface() : ToolsInterface(kInterfaceClass) {}
 
-ToolsInterface::ToolsInterface(platform::InterfaceClass interfaceClass) : interfaceClass_(std::move(interfaceClass))
+ToolsInterface::ToolsInterface(platform::InterfaceClass interfaceClass)
+    : interfaceClass_(std::move(interfaceClass))
 {
 }
 
-ToolsInterface::~ToolsInterface() { close(); }
+ToolsInterface::~ToolsInterface()
+{
+    close();
+}
 
-bool ToolsInterface::isOpen() const { return handle_ != 0 && handle_ != platform::kInvalidHandle; }
+bool ToolsInterface::isOpen() const
+{
+    return handle_ != 0 && handle_ != platform::kInvalidHandle;
+}
 
 bool ToolsInterface::open(RequestResult* result)
 {
@@ -181,8 +200,8 @@ bool ToolsInterface::send(std::uint32_t code, const void* in, std::uint32_t inSi
 
 // --- requests the accessors send ---
 
-bool ToolsInterface::readMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::uint32_t aux2, std::uint32_t& low,
-                             std::uint32_t& high, RequestResult* result)
+bool ToolsInterface::readMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::uint32_t aux2,
+                             std::uint32_t& low, std::uint32_t& high, RequestResult* result)
 {
     std::uint8_t buffer[msr::kSize] = {};
     storeLittle<std::uint32_t>(buffer, msr::kNumber, msrNumber);
@@ -197,8 +216,8 @@ bool ToolsInterface::readMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::u
     return true;
 }
 
-bool ToolsInterface::writeMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::uint32_t aux2, std::uint64_t value,
-                              RequestResult* result)
+bool ToolsInterface::writeMsr(std::uint32_t msrNumber, std::uint32_t aux1, std::uint32_t aux2,
+                              std::uint64_t value, RequestResult* result)
 {
     std::uint8_t buffer[msr::kSize] = {};
     storeLittle<std::uint32_t>(buffer, msr::kNumber, msrNumber);
@@ -278,12 +297,14 @@ bool ToolsInterface::readPhysical(std::uint64_t address, std::uint16_t length, v
 bool ToolsInterface::writePhysical(std::uint64_t address, std::uint16_t length, const void* source,
                                    RequestResult* result)
 {
-    return moveBlock(kWriteMemory, address, length, nullptr, static_cast<const std::uint8_t*>(source), result);
+    return moveBlock(kWriteMemory, address, length, nullptr, static_cast<const std::uint8_t*>(source),
+                     result);
 }
 
 bool ToolsInterface::searchPhysical(std::uint64_t start, std::uint32_t regionLength, const void* pattern,
-                                    std::uint32_t patternLength, std::uint32_t step, std::uint64_t& matchAddress,
-                                    void* destination, std::uint32_t byteCount, RequestResult* result)
+                                    std::uint32_t patternLength, std::uint32_t step,
+                                    std::uint64_t& matchAddress, void* destination, std::uint32_t byteCount,
+                                    RequestResult* result)
 {
     matchAddress = 0;
     // The request has room for 256 pattern bytes and 8192 found bytes; asking for more would
@@ -309,8 +330,9 @@ bool ToolsInterface::searchPhysical(std::uint64_t start, std::uint32_t regionLen
     return true;
 }
 
-bool ToolsInterface::readPciConfig(std::uint8_t bus, std::uint8_t device, std::uint8_t function, std::uint8_t offset,
-                                   std::uint8_t width, std::uint32_t& value, RequestResult* result)
+bool ToolsInterface::readPciConfig(std::uint8_t bus, std::uint8_t device, std::uint8_t function,
+                                   std::uint8_t offset, std::uint8_t width, std::uint32_t& value,
+                                   RequestResult* result)
 {
     std::uint8_t buffer[config::kSize] = {};
     buffer[config::kBus] = bus;
@@ -368,7 +390,8 @@ bool ToolsInterface::writePciConfigExt(std::uint8_t segment, std::uint8_t bus, s
     return sendInPlace(kWritePciExt, buffer, configExt::kSize, {configExt::kStatus, 1}, result);
 }
 
-bool ToolsInterface::readApic(std::uint16_t offset, std::uint8_t& extra, std::uint32_t& value, RequestResult* result)
+bool ToolsInterface::readApic(std::uint16_t offset, std::uint8_t& extra, std::uint32_t& value,
+                              RequestResult* result)
 {
     std::uint8_t buffer[apic::kSize] = {};
     storeLittle<std::uint16_t>(buffer, apic::kOffset, offset);
@@ -390,7 +413,8 @@ bool ToolsInterface::mapPhysical(std::uint64_t physicalAddress, std::uint32_t le
                                  MappingRecord& reply, RequestResult* result)
 {
     MappingRecord record = MappingRecord::request(physicalAddress, length, alternative);
-    if (!sendInPlace(kMapPhysical, record.bytes.data(), MappingRecord::kSize, {MappingRecord::kStatus, 2}, result))
+    if (!sendInPlace(kMapPhysical, record.bytes.data(), MappingRecord::kSize, {MappingRecord::kStatus, 2},
+                     result))
         return false;
     reply = record;
     return true;
@@ -414,9 +438,18 @@ bool ToolsInterface::requestA00(std::uint32_t& value, RequestResult* result)
     return sent;
 }
 
-bool ToolsInterface::requestA03(RequestResult* result) { return send(controlCode(0x03), nullptr, 0, nullptr, 0, {}, result); }
-bool ToolsInterface::requestA04(RequestResult* result) { return send(controlCode(0x04), nullptr, 0, nullptr, 0, {}, result); }
-bool ToolsInterface::requestA1F(RequestResult* result) { return send(controlCode(0x1F), nullptr, 0, nullptr, 0, {}, result); }
+bool ToolsInterface::requestA03(RequestResult* result)
+{
+    return send(controlCode(0x03), nullptr, 0, nullptr, 0, {}, result);
+}
+bool ToolsInterface::requestA04(RequestResult* result)
+{
+    return send(controlCode(0x04), nullptr, 0, nullptr, 0, {}, result);
+}
+bool ToolsInterface::requestA1F(RequestResult* result)
+{
+    return send(controlCode(0x1F), nullptr, 0, nullptr, 0, {}, result);
+}
 
 bool ToolsInterface::requestA0A(std::uint16_t in0, std::uint16_t in2, std::array<std::uint8_t, 3>& out,
                                 RequestResult* result)
@@ -429,8 +462,8 @@ bool ToolsInterface::requestA0A(std::uint16_t in0, std::uint16_t in2, std::array
     return sent;
 }
 
-bool ToolsInterface::sendFiveBytes(std::uint32_t code, const std::array<std::uint8_t, 5>& in, std::uint64_t& out6,
-                                   std::uint64_t& out14, RequestResult* result)
+bool ToolsInterface::sendFiveBytes(std::uint32_t code, const std::array<std::uint8_t, 5>& in,
+                                   std::uint64_t& out6, std::uint64_t& out14, RequestResult* result)
 {
     std::uint8_t buffer[22] = {};
     std::copy(in.begin(), in.end(), buffer);
@@ -449,8 +482,8 @@ bool ToolsInterface::sendValueAt6(std::uint32_t code, std::uint64_t in6, Request
     return sendInPlace(code, buffer, sizeof buffer, {5, 1}, result);
 }
 
-bool ToolsInterface::requestA0D(const std::array<std::uint8_t, 5>& in, std::uint64_t& out6, std::uint64_t& out14,
-                                RequestResult* result)
+bool ToolsInterface::requestA0D(const std::array<std::uint8_t, 5>& in, std::uint64_t& out6,
+                                std::uint64_t& out14, RequestResult* result)
 {
     return sendFiveBytes(controlCode(0x0D), in, out6, out14, result);
 }
@@ -458,8 +491,8 @@ bool ToolsInterface::requestA0E(std::uint64_t in6, RequestResult* result)
 {
     return sendValueAt6(controlCode(0x0E), in6, result);
 }
-bool ToolsInterface::requestA0F(const std::array<std::uint8_t, 5>& in, std::uint64_t& out6, std::uint64_t& out14,
-                                RequestResult* result)
+bool ToolsInterface::requestA0F(const std::array<std::uint8_t, 5>& in, std::uint64_t& out6,
+                                std::uint64_t& out14, RequestResult* result)
 {
     return sendFiveBytes(controlCode(0x0F), in, out6, out14, result);
 }
@@ -468,7 +501,8 @@ bool ToolsInterface::requestA10(std::uint64_t in6, RequestResult* result)
     return sendValueAt6(controlCode(0x10), in6, result);
 }
 
-bool ToolsInterface::requestA11(std::uint16_t in0, std::uint16_t in2, std::uint16_t in4, RequestResult* result)
+bool ToolsInterface::requestA11(std::uint16_t in0, std::uint16_t in2, std::uint16_t in4,
+                                RequestResult* result)
 {
     std::uint8_t buffer[6] = {};
     storeLittle<std::uint16_t>(buffer, 0, in0);
@@ -528,7 +562,8 @@ bool ToolsInterface::requestA17(std::uint64_t in, std::uint64_t& out, RequestRes
     return sent;
 }
 
-bool ToolsInterface::sendOutputAt0(std::uint32_t code, std::uint16_t in8, std::uint64_t& out0, RequestResult* result)
+bool ToolsInterface::sendOutputAt0(std::uint32_t code, std::uint16_t in8, std::uint64_t& out0,
+                                   RequestResult* result)
 {
     std::uint8_t buffer[12] = {};
     storeLittle<std::uint16_t>(buffer, 8, in8);
@@ -537,8 +572,8 @@ bool ToolsInterface::sendOutputAt0(std::uint32_t code, std::uint16_t in8, std::u
     return sent;
 }
 
-bool ToolsInterface::sendInputsAt0(std::uint32_t code, std::uint64_t in0, std::uint16_t in8, std::uint8_t in10,
-                                   std::uint8_t in11, RequestResult* result)
+bool ToolsInterface::sendInputsAt0(std::uint32_t code, std::uint64_t in0, std::uint16_t in8,
+                                   std::uint8_t in10, std::uint8_t in11, RequestResult* result)
 {
     std::uint8_t buffer[12] = {};
     storeLittle<std::uint64_t>(buffer, 0, in0);
@@ -609,7 +644,8 @@ bool ToolsInterface::requestA28(std::uint64_t value32, RequestResult* result)
 
 bool ToolsInterface::sendRecord32(std::uint32_t code, MappingRecord& record, RequestResult* result)
 {
-    return sendInPlace(code, record.bytes.data(), MappingRecord::kSize - 1, {MappingRecord::kStatus, 2}, result);
+    return sendInPlace(code, record.bytes.data(), MappingRecord::kSize - 1, {MappingRecord::kStatus, 2},
+                       result);
 }
 
 bool ToolsInterface::requestA22(MappingRecord& record, RequestResult* result)
@@ -640,5 +676,6 @@ bool ToolsInterface::requestA30(void* buffer, std::uint32_t size, RequestResult*
 bool ToolsInterface::requestA31(const void* in, std::uint32_t inSize, std::array<std::uint8_t, 120>& out,
                                 RequestResult* result)
 {
-    return send(controlCode(0x31), in, inSize, out.data(), static_cast<std::uint32_t>(out.size()), {}, result);
+    return send(controlCode(0x31), in, inSize, out.data(), static_cast<std::uint32_t>(out.size()), {},
+                result);
 }

@@ -63,8 +63,10 @@ public:
                   RequestResult* result = nullptr);
 
     // Width in bytes: 1, 2 or 4.
-    bool readPort(std::uint16_t port, std::uint16_t width, std::uint32_t& value, RequestResult* result = nullptr);
-    bool writePort(std::uint16_t port, std::uint16_t width, std::uint32_t value, RequestResult* result = nullptr);
+    bool readPort(std::uint16_t port, std::uint16_t width, std::uint32_t& value,
+                  RequestResult* result = nullptr);
+    bool writePort(std::uint16_t port, std::uint16_t width, std::uint32_t value,
+                   RequestResult* result = nullptr);
 
     // Moves the block in requests of up to 256 bytes; stops at the first request that fails,
     // and after the first one that carries a non-zero driver status (left in `result`; the
@@ -91,13 +93,14 @@ public:
                            std::uint16_t offset, std::uint8_t width, std::uint32_t value,
                            RequestResult* result = nullptr);
 
-    bool readApic(std::uint16_t offset, std::uint8_t& extra, std::uint32_t& value, RequestResult* result = nullptr);
+    bool readApic(std::uint16_t offset, std::uint8_t& extra, std::uint32_t& value,
+                  RequestResult* result = nullptr);
     bool writeApic(std::uint16_t offset, std::uint32_t value, RequestResult* result = nullptr);
 
     // `reply` receives the complete reply (handle, process address, status) when the request
     // went through.
-    bool mapPhysical(std::uint64_t physicalAddress, std::uint32_t length, bool alternative, MappingRecord& reply,
-                     RequestResult* result = nullptr);
+    bool mapPhysical(std::uint64_t physicalAddress, std::uint32_t length, bool alternative,
+                     MappingRecord& reply, RequestResult* result = nullptr);
     bool unmapPhysical(const MappingRecord& record, RequestResult* result = nullptr);
 
     // Requests no accessor sends. Named by their function number (code = FFF0_2800h + 4 x n);

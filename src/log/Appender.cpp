@@ -6,8 +6,7 @@ Appender::Appender(std::string name) : name_(std::move(name)) {}
 
 Appender& Appender::operator=(const Appender& other)
 {
-    if (this != &other)
-        copyBase(other);
+    if (this != &other) copyBase(other);
     return *this;
 }
 

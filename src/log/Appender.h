@@ -19,7 +19,8 @@ public:
     virtual std::unique_ptr<Appender> clone() const = 0;
     // Prepares the sink before its first use.
     virtual void open() = 0;
-    virtual void write(const std::string& message, const std::string& levelName, const std::string& loggerName) = 0;
+    virtual void write(const std::string& message, const std::string& levelName,
+                       const std::string& loggerName) = 0;
     virtual void log(const std::string& message, LogLevel level, const std::string& loggerName) = 0;
     virtual void setLevel(LogLevel level);
 

@@ -12,14 +12,12 @@ void addAppender(AppenderMap& appenders, const Appender& appender)
 AppenderMap cloneAppenders(const AppenderMap& appenders)
 {
     AppenderMap copy;
-    for (const auto& [name, appender] : appenders)
-        copy.emplace(name, appender->clone());
+    for (const auto& [name, appender] : appenders) copy.emplace(name, appender->clone());
     return copy;
 }
 
 void logToAppenders(const AppenderMap& appenders, const std::string& message, LogLevel level,
                     const std::string& loggerName)
 {
-    for (const auto& entry : appenders)
-        entry.second->log(message, level, loggerName);
+    for (const auto& entry : appenders) entry.second->log(message, level, loggerName);
 }

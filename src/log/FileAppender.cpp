@@ -57,8 +57,7 @@ FileAppender::FileAppender(const FileAppender& other)
 
 FileAppender& FileAppender::operator=(const FileAppender& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     copyBase(other);
     maxFileSize_ = other.maxFileSize_;
     append_ = other.append_;
@@ -92,26 +91,24 @@ std::unique_ptr<Appender> FileAppender::clone() const
 
 void FileAppender::open()
 {
-    if (!append_)
-        openFile(fileName_, "wb");
+    if (!append_) openFile(fileName_, "wb");
 }
 
 void FileAppender::log(const std::string& message, LogLevel level, const std::string& loggerName)
 {
     // A None (or unknown) level is not a message level: a None threshold must let nothing through.
-    if (!isMessageLevel(level) || level < this->level())
-        return;
+    if (!isMessageLevel(level) || level < this->level()) return;
     write(message, std::string(logLevelName(level)), loggerName);
 }
 
-void FileAppender::write(const std::string& message, const std::string& levelName, const std::string& loggerName)
+void FileAppender::write(const std::string& message, const std::string& levelName,
+                         const std::string& loggerName)
 {
     // Held across the rotation too, so two writers never both move the file aside.
     const std::lock_guard lock(mutex_);
 
     File file = openFile(fileName_, "ab");
-    if (!file)
-        return;
+    if (!file) return;
     std::fseek(file.get(), 0, SEEK_END);
     const long size = std::ftell(file.get());
 
@@ -128,8 +125,7 @@ void FileAppender::write(const std::string& message, const std::string& levelNam
         } else {
             file = openFile(fileName_, "wb");
         }
-        if (!file)
-            return;
+        if (!file) return;
     }
 
     const std::string line = formatLine(clock_(), message, levelName, loggerName);

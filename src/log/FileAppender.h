@@ -29,7 +29,8 @@ public:
     std::unique_ptr<Appender> clone() const override;
     // Without the append flag the file is emptied here.
     void open() override;
-    void write(const std::string& message, const std::string& levelName, const std::string& loggerName) override;
+    void write(const std::string& message, const std::string& levelName,
+               const std::string& loggerName) override;
     void log(const std::string& message, LogLevel level, const std::string& loggerName) override;
 
     // All fields but the mutex, which stays this appender's own.

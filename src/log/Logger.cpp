@@ -29,8 +29,9 @@ Logger& Logger::operator=(const Logger& other)
 bool Logger::operator==(const Logger& other) const
 {
     return name_ == other.name_ && level_ == other.level_ && additivity_ == other.additivity_ &&
-           std::equal(appenders_.begin(), appenders_.end(), other.appenders_.begin(), other.appenders_.end(),
-                      [](const auto& a, const auto& b) { return a.first == b.first && *a.second == *b.second; });
+           std::equal(
+               appenders_.begin(), appenders_.end(), other.appenders_.begin(), other.appenders_.end(),
+               [](const auto& a, const auto& b) { return a.first == b.first && *a.second == *b.second; });
 }
 
 std::unique_ptr<Logger> Logger::clone() const
@@ -56,9 +57,7 @@ void Logger::removeAllAppenders()
 void Logger::log(const std::string& message, LogLevel level)
 {
     // None is a threshold, not a message level; it must never get through.
-    if (!isMessageLevel(level) || level < level_)
-        return;
+    if (!isMessageLevel(level) || level < level_) return;
     logToAppenders(appenders_, message, level, name_);
-    if (additivity_)
-        logToAppenders(RootAppenders::map(), message, level, name_);
+    if (additivity_) logToAppenders(RootAppenders::map(), message, level, name_);
 }

@@ -35,7 +35,10 @@ std::uint64_t maskOf(const cpu_set_t& set)
     return mask;
 }
 
-IoControlOutcome failure(std::uint32_t error) { return {false, error, 0}; }
+IoControlOutcome failure(std::uint32_t error)
+{
+    return {false, error, 0};
+}
 
 }  // namespace
 
@@ -60,7 +63,10 @@ unsigned NativePlatform::processorCount()
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-std::uint64_t NativePlatform::processAffinityMask() { return processMask_; }
+std::uint64_t NativePlatform::processAffinityMask()
+{
+    return processMask_;
+}
 
 bool NativePlatform::setThreadAffinityMask(std::uint64_t mask)
 {

@@ -1,15 +1,13 @@
-#include "app/EntryPoint.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QtGlobal>
-
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/EntryPoint.h"
 #include "support/OnMachine.h"
 
 namespace {

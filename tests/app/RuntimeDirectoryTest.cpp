@@ -1,16 +1,15 @@
-#include "app/RuntimeDirectory.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtGlobal>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "app/RuntimeDirectory.h"
 
 namespace {
 
@@ -91,8 +90,9 @@ TEST_F(RuntimeDirectory, AnythingButAPrivateDirectoryIsRefused)
     fs::remove(privatePath());
 
     fs::create_directory(privatePath());
-    fs::permissions(privatePath(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(privatePath(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     EXPECT_FALSE(provideRuntimeDirectory());
     EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));

@@ -1,10 +1,9 @@
-#include "app/QtSingleApplication.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "app/QtSingleApplication.h"
 #include "support/ToolProcess.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "app/StartupChecks.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+
 #include "app/FirstProcessor.h"
+#include "app/StartupChecks.h"
 #include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "support/OnMachine.h"
@@ -14,7 +14,7 @@ namespace {
 // A machine of QVR processors of one family on processors 2 and 5 (the process may use
 // both); processor 5 reports another family so that reading the wrong one shows.
 sim::Machine machineOfFamily(unsigned baseFamily, unsigned extFamily,
-                                                  const char (&vendor)[13] = "AuthenticQVR")
+                             const char (&vendor)[13] = "AuthenticQVR")
 {
     sim::Machine machine;
     for (int number : {2, 5}) {
@@ -52,10 +52,9 @@ TEST_F(StartupChecks, FamilyFifteenAndEveryClassifiedLaterFamilyPass)
         bool passes;
     };
     const Case cases[] = {
-        {0xF, 0, true},  {0xF, 1, true},  {0xF, 2, true},  {0xF, 3, true},  {0xF, 5, true},
-        {0xF, 6, true},  {0xF, 7, true},
-        {6, 0, false},   {0xE, 0, false}, {0xF, 4, false},  // 6, 14, 19 (unclassified)
-        {0xF, 8, false},                                    // 23, unclassified
+        {0xF, 0, true},  {0xF, 1, true}, {0xF, 2, true},  {0xF, 3, true},  {0xF, 5, true}, {0xF, 6, true},
+        {0xF, 7, true},  {6, 0, false},  {0xE, 0, false}, {0xF, 4, false},  // 6, 14, 19 (unclassified)
+        {0xF, 8, false},                                                    // 23, unclassified
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "family " << c.baseFamily + c.extFamily);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -6,10 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "support/ToolProcess.h"
 
@@ -46,18 +44,32 @@ TEST(Startup, FatalStartsEndWithTheirMessageAndExitCodeInEitherFace)
         int exitCode;
     };
     const Case cases[] = {
-        {kOtherVendorMachine, {QStringLiteral("-all")}, "Non QVR processor detected. Exiting QVR Telquin.\n",
+        {kOtherVendorMachine,
+         {QStringLiteral("-all")},
+         "Non QVR processor detected. Exiting QVR Telquin.\n",
          kCheckFailedExitCode},
         {kOtherVendorMachine, {}, "Non QVR processor detected. Exiting QVR Telquin.\n", kCheckFailedExitCode},
-        {kFamily13hMachine, {QStringLiteral("-all")},
-         "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n", kCheckFailedExitCode},
-        {kFamily13hMachine, {}, "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n",
+        {kFamily13hMachine,
+         {QStringLiteral("-all")},
+         "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n",
          kCheckFailedExitCode},
-        {kNoDriverMachine, {QStringLiteral("-all")}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
+        {kFamily13hMachine,
+         {},
+         "Telquin does not support this QVR Processor family. Exiting QVR Telquin.\n",
+         kCheckFailedExitCode},
+        {kNoDriverMachine,
+         {QStringLiteral("-all")},
+         "QVR Tools Driver failed to load. Exiting QVR Telquin.\n",
+         1},
         {kNoDriverMachine, {}, "QVR Tools Driver failed to load. Exiting QVR Telquin.\n", 1},
-        {kNorthbridgeUnreachableMachine, {QStringLiteral("-all")},
-         "PCI_gen: Could not access processor PCI config space. Exiting QVR Telquin.\n", 1},
-        {kCoresMissingMachine, {QStringLiteral("-all")}, "Topology creation is failed. Exiting QVR Telquin.\n", 1},
+        {kNorthbridgeUnreachableMachine,
+         {QStringLiteral("-all")},
+         "PCI_gen: Could not access processor PCI config space. Exiting QVR Telquin.\n",
+         1},
+        {kCoresMissingMachine,
+         {QStringLiteral("-all")},
+         "Topology creation is failed. Exiting QVR Telquin.\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.machine + QLatin1Char(' ') + c.toolArguments.join(QLatin1Char(' '))));
@@ -107,10 +119,11 @@ TEST(Startup, WithoutARuntimeDirectoryOnlyTheToolsOwnWordsReachStandardError)
     EXPECT_EQ(refused.exitCode, kCheckFailedExitCode);
     EXPECT_EQ(refused.err, QByteArray("Non QVR processor detected. Exiting QVR Telquin.\n"));
 
-    const QFileInfo runtime(QDir(tool.tmpDir()).filePath(QStringLiteral("telquin-runtime-%1").arg(::getuid())));
+    const QFileInfo runtime(
+        QDir(tool.tmpDir()).filePath(QStringLiteral("telquin-runtime-%1").arg(::getuid())));
     EXPECT_TRUE(runtime.isDir() && !runtime.isSymLink());
-    EXPECT_EQ(runtime.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::WriteOther | QFile::ExeOther),
+    EXPECT_EQ(runtime.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
 }
 
@@ -132,8 +145,7 @@ TEST(Startup, ASecondInstanceInEitherFaceLeavesQuietlyWhileTheFirstKeepsRunning)
     QProcess running;
     first.start(running, onMachine({}, {}));
     ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(waitForRendezvous(first.tmpDir(), running))
-        << running.readAllStandardError().constData();
+    ASSERT_TRUE(waitForRendezvous(first.tmpDir(), running)) << running.readAllStandardError().constData();
 
     for (const QStringList& toolArguments : {QStringList{}, QStringList{QStringLiteral("-all")}}) {
         SCOPED_TRACE(qPrintable(toolArguments.join(QLatin1Char(' '))));

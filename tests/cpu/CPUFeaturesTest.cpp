@@ -1,5 +1,3 @@
-#include "cpu/CPUFeatures.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/CPUFeatures.h"
 #include "hw/CPU.h"
 #include "hw/CPUID_win.h"
 #include "hw/PCI_win.h"
@@ -16,8 +15,8 @@
 namespace {
 
 // CPUID 0000_0001 EAX from its fields.
-std::uint32_t signature(unsigned baseFamily, unsigned extFamily, unsigned baseModel = 0, unsigned extModel = 0,
-                        unsigned stepping = 0)
+std::uint32_t signature(unsigned baseFamily, unsigned extFamily, unsigned baseModel = 0,
+                        unsigned extModel = 0, unsigned stepping = 0)
 {
     return (extFamily << 20) | (extModel << 16) | (baseFamily << 8) | (baseModel << 4) | stepping;
 }
@@ -106,13 +105,13 @@ TEST_F(Identification, FamilyAddsTheExtendedFamilyAlwaysAndClassifiesKnownFamili
         CPUFeatures::Family id;
     };
     const Case cases[] = {
-        {0xF, 0, 15, CPUFeatures::Family0Fh},    {0xF, 1, 16, CPUFeatures::Family10h},
-        {0xF, 2, 17, CPUFeatures::Family11h},    {0xF, 3, 18, CPUFeatures::Family12h},
-        {0xF, 5, 20, CPUFeatures::Family14h},    {0xF, 6, 21, CPUFeatures::Family15h},
-        {0xF, 7, 22, CPUFeatures::Family16h},    {6, 0, 6, CPUFeatures::Family06h},
+        {0xF, 0, 15, CPUFeatures::Family0Fh},     {0xF, 1, 16, CPUFeatures::Family10h},
+        {0xF, 2, 17, CPUFeatures::Family11h},     {0xF, 3, 18, CPUFeatures::Family12h},
+        {0xF, 5, 20, CPUFeatures::Family14h},     {0xF, 6, 21, CPUFeatures::Family15h},
+        {0xF, 7, 22, CPUFeatures::Family16h},     {6, 0, 6, CPUFeatures::Family06h},
         {0xF, 4, 19, CPUFeatures::FamilyUnknown}, {0xF, 8, 23, CPUFeatures::FamilyUnknown},
-        {6, 1, 7, CPUFeatures::FamilyUnknown},   {0xE, 0, 14, CPUFeatures::FamilyUnknown},
-        {5, 0, 5, CPUFeatures::FamilyUnknown},   {0, 0, 0, CPUFeatures::FamilyUnknown},
+        {6, 1, 7, CPUFeatures::FamilyUnknown},    {0xE, 0, 14, CPUFeatures::FamilyUnknown},
+        {5, 0, 5, CPUFeatures::FamilyUnknown},    {0, 0, 0, CPUFeatures::FamilyUnknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "base " << c.base << " ext " << c.ext);
@@ -138,27 +137,55 @@ TEST_F(Identification, ModelIncludesTheExtendedModelAndSteppingIsTheLowNibble)
 TEST_F(Identification, RevisionIndexByFamilyAndModel)
 {
     struct Case {
-        unsigned ext;        // extended family
+        unsigned ext;  // extended family
         unsigned extModel;
         unsigned baseModel;
         int revision;
     };
     const Case cases[] = {
         // family 0Fh: by extended model
-        {0, 0x0, 0x4, 0}, {0, 0x1, 0x0, 3}, {0, 0x2, 0x1, 4}, {0, 0x3, 0x0, 4}, {0, 0x4, 0x1, 5},
-        {0, 0x5, 0x0, 5}, {0, 0xC, 0x0, 5}, {0, 0x6, 0x0, 6}, {0, 0x7, 0x0, 6}, {0, 0x8, 0x0, 6},
-        {0, 0x9, 0x0, -1}, {0, 0xA, 0x0, -1}, {0, 0xB, 0x0, -1}, {0, 0xD, 0x0, -1}, {0, 0xF, 0x0, -1},
+        {0, 0x0, 0x4, 0},
+        {0, 0x1, 0x0, 3},
+        {0, 0x2, 0x1, 4},
+        {0, 0x3, 0x0, 4},
+        {0, 0x4, 0x1, 5},
+        {0, 0x5, 0x0, 5},
+        {0, 0xC, 0x0, 5},
+        {0, 0x6, 0x0, 6},
+        {0, 0x7, 0x0, 6},
+        {0, 0x8, 0x0, 6},
+        {0, 0x9, 0x0, -1},
+        {0, 0xA, 0x0, -1},
+        {0, 0xB, 0x0, -1},
+        {0, 0xD, 0x0, -1},
+        {0, 0xF, 0x0, -1},
         // family 10h: by composed model
-        {1, 0, 0x0, 0}, {1, 0, 0x1, 0}, {1, 0, 0x2, 1}, {1, 0, 0x3, 1}, {1, 0, 0x4, 2}, {1, 0, 0x6, 2},
-        {1, 0, 0x7, -1}, {1, 0, 0x8, 3}, {1, 0, 0x9, 3}, {1, 0, 0xA, -1}, {1, 1, 0x0, -1}, {1, 1, 0x8, -1},
+        {1, 0, 0x0, 0},
+        {1, 0, 0x1, 0},
+        {1, 0, 0x2, 1},
+        {1, 0, 0x3, 1},
+        {1, 0, 0x4, 2},
+        {1, 0, 0x6, 2},
+        {1, 0, 0x7, -1},
+        {1, 0, 0x8, 3},
+        {1, 0, 0x9, 3},
+        {1, 0, 0xA, -1},
+        {1, 1, 0x0, -1},
+        {1, 1, 0x8, -1},
         // family 11h
-        {2, 0, 0x0, 0}, {2, 0, 0x2, 0}, {2, 0, 0x1, 1}, {2, 0, 0x3, 1}, {2, 0, 0x4, 1}, {2, 0, 0x5, -1},
+        {2, 0, 0x0, 0},
+        {2, 0, 0x2, 0},
+        {2, 0, 0x1, 1},
+        {2, 0, 0x3, 1},
+        {2, 0, 0x4, 1},
+        {2, 0, 0x5, -1},
         // other families
-        {3, 0, 0x0, -1}, {7, 0, 0x0, -1},
+        {3, 0, 0x0, -1},
+        {7, 0, 0x0, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ext family " << c.ext << " ext model " << c.extModel << " model "
-                                        << c.baseModel);
+        SCOPED_TRACE(testing::Message()
+                     << "ext family " << c.ext << " ext model " << c.extModel << " model " << c.baseModel);
         setLeaf(kLeafSignature, signature(0xF, c.ext, c.baseModel, c.extModel));
         EXPECT_EQ(features().getRevision(), c.revision);
         reset();
@@ -174,8 +201,8 @@ TEST_F(Identification, VendorIsComparedExactlyIncludingCase)
         bool qvr, intel;
     };
     const Case cases[] = {
-        {"AuthenticQVR", true, false}, {"authenticQVR", false, false}, {"AuthenticQvr", false, false},
-        {"AUTHENTICQVR", false, false}, {"GenuineIntel", false, true}, {"GENUINEINTEL", false, false},
+        {"AuthenticQVR", true, false},  {"authenticQVR", false, false}, {"AuthenticQvr", false, false},
+        {"AUTHENTICQVR", false, false}, {"GenuineIntel", false, true},  {"GENUINEINTEL", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vendor);
@@ -243,10 +270,10 @@ TEST_F(Identification, SpeedTideIsHardwarePStatesAboveFamily0FhAndFidVidControlO
         bool supported;
     };
     const Case cases[] = {
-        {0xF, 1, kHwPState, true},           {0xF, 1, kFid | kVid, false},
-        {0xF, 2, kHwPState, true},           {0xF, 0, kFid | kVid, true},
-        {0xF, 0, kFid, false},               {0xF, 0, kVid, false},
-        {0xF, 0, kHwPState, false},          {6, 0, kFid | kVid, true},
+        {0xF, 1, kHwPState, true},   {0xF, 1, kFid | kVid, false},
+        {0xF, 2, kHwPState, true},   {0xF, 0, kFid | kVid, true},
+        {0xF, 0, kFid, false},       {0xF, 0, kVid, false},
+        {0xF, 0, kHwPState, false},  {6, 0, kFid | kVid, true},
         {0xF, 4, kHwPState, false},  // family 13h is unclassified, so the family-0Fh rule applies
         {0xF, 4, kFid | kVid, true},
     };
@@ -278,24 +305,37 @@ TEST_F(BrandCode, EarlyDecodeTakesB8FirstThenB16)
     };
     constexpr auto idx = [](unsigned index) { return static_cast<std::uint16_t>(index << 6); };
     const Case cases[] = {
-        {2, 0, 0, 0},                 // nothing programmed
-        {2, 0, idx(0x0A), 11},        // B16[11:6] = 0Ah
-        {3, 0x24, 0, 5},              // B8[7:5] = 1 -> index 4
-        {0, 0x24, idx(0x0A), 5},      // B8 wins over B16
-        {1, 0xA0, 0, 19},             // B8[7:5] = 5 -> index 14h
-        {1, 0xC0, 0, 6},              // index 18h
-        {2, 0x1F, idx(0x0A), 0},      // B8 programmed with B8[7:5] = 0: index 0, B16 unused
-        {0, 0xE0, 0, -1},             // index 1Ch is not listed
-        {2, 0, idx(0x01), -1},        {2, 0, idx(0x06), 8},  {2, 0, idx(0x24), 8},
-        {2, 0, idx(0x0F), 15},        {2, 0, idx(0x13), 17}, {2, 0, idx(0x1E), 2},
-        {2, 0, idx(0x20), 1},         {2, 0, idx(0x23), 4},  {2, 0, idx(0x22), 3},
-        {2, 0, idx(0x19), -1},        {2, 0, idx(0x1F), -1}, {2, 0, idx(0x28), -1},
-        {2, 0, idx(0x29), 16},        {2, 0, idx(0x3B), 16}, {2, 0, idx(0x33), 18},
-        {2, 0, idx(0x3D), 20},        {2, 0, idx(0x3E), -1}, {2, 0, idx(0x3F), -1},
+        {2, 0, 0, 0},             // nothing programmed
+        {2, 0, idx(0x0A), 11},    // B16[11:6] = 0Ah
+        {3, 0x24, 0, 5},          // B8[7:5] = 1 -> index 4
+        {0, 0x24, idx(0x0A), 5},  // B8 wins over B16
+        {1, 0xA0, 0, 19},         // B8[7:5] = 5 -> index 14h
+        {1, 0xC0, 0, 6},          // index 18h
+        {2, 0x1F, idx(0x0A), 0},  // B8 programmed with B8[7:5] = 0: index 0, B16 unused
+        {0, 0xE0, 0, -1},         // index 1Ch is not listed
+        {2, 0, idx(0x01), -1},
+        {2, 0, idx(0x06), 8},
+        {2, 0, idx(0x24), 8},
+        {2, 0, idx(0x0F), 15},
+        {2, 0, idx(0x13), 17},
+        {2, 0, idx(0x1E), 2},
+        {2, 0, idx(0x20), 1},
+        {2, 0, idx(0x23), 4},
+        {2, 0, idx(0x22), 3},
+        {2, 0, idx(0x19), -1},
+        {2, 0, idx(0x1F), -1},
+        {2, 0, idx(0x28), -1},
+        {2, 0, idx(0x29), 16},
+        {2, 0, idx(0x3B), 16},
+        {2, 0, idx(0x33), 18},
+        {2, 0, idx(0x3D), 20},
+        {2, 0, idx(0x3E), -1},
+        {2, 0, idx(0x3F), -1},
         {2, 0, static_cast<std::uint16_t>(idx(0x0A) | 0xF03F), 11},  // bits outside 11:6 ignored
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ext model " << c.extModel << " B8 " << int(c.b8) << " B16 " << c.b16);
+        SCOPED_TRACE(testing::Message()
+                     << "ext model " << c.extModel << " B8 " << int(c.b8) << " B16 " << c.b16);
         setLeaf(kLeafSignature, signature(0xF, 0, 0, c.extModel));
         processor().cpuid[kLeafSignature][1] = c.b8;
         setLeaf(kLeafExtSignature, 0, c.b16);
@@ -324,18 +364,31 @@ TEST_F(BrandCode, SocketDecodeOnRevisionsFAndGReadsTheCoreCountOfTheNode)
         int code;
     };
     const Case cases[] = {
-        {4, 0, 0, 2, 1, 13},   {4, 4, 0, 3, 0, 4},    {6, 0, 1, 2, 3, 14},  {6, 1, 1, 0, 2, 16},
-        {5, 1, 1, 1, 1, 18},   {0xC, 1, 1, 4, 1, 20}, {4, 1, 1, 6, 1, 8},   {4, 3, 0, 4, 1, 5},
-        {4, 3, 0, 6, 1, 3},    {4, 3, 1, 1, 1, 16},   {4, 3, 1, 2, 1, 10},  {6, 3, 1, 4, 1, 9},
+        {4, 0, 0, 2, 1, 13},
+        {4, 4, 0, 3, 0, 4},
+        {6, 0, 1, 2, 3, 14},
+        {6, 1, 1, 0, 2, 16},
+        {5, 1, 1, 1, 1, 18},
+        {0xC, 1, 1, 4, 1, 20},
+        {4, 1, 1, 6, 1, 8},
+        {4, 3, 0, 4, 1, 5},
+        {4, 3, 0, 6, 1, 3},
+        {4, 3, 1, 1, 1, 16},
+        {4, 3, 1, 2, 1, 10},
+        {6, 3, 1, 4, 1, 9},
         {6, 0xF, 1, 6, 15, 8},
         // combinations the table does not list
-        {4, 2, 1, 2, 1, -1},   {4, 1, 0, 0, 1, -1},   {4, 3, 2, 2, 1, -1},  {4, 0, 3, 2, 1, -1},
-        {4, 0, 0, 5, 1, -1},   {4, 3, 1, 0x1F, 1, -1},
+        {4, 2, 1, 2, 1, -1},
+        {4, 1, 0, 0, 1, -1},
+        {4, 3, 2, 2, 1, -1},
+        {4, 0, 3, 2, 1, -1},
+        {4, 0, 0, 5, 1, -1},
+        {4, 3, 1, 0x1F, 1, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ext model " << c.extModel << " model " << c.baseModel << " cores "
-                                        << c.coreCount << " String1 " << c.string1 << " PowerLimit "
-                                        << c.powerLimit);
+        SCOPED_TRACE(testing::Message()
+                     << "ext model " << c.extModel << " model " << c.baseModel << " cores " << c.coreCount
+                     << " String1 " << c.string1 << " PowerLimit " << c.powerLimit);
         setLeaf(kLeafSignature, signature(0xF, 0, c.baseModel, c.extModel));
         setLeaf(kLeafExtSignature, 0, socketB16(c.string1, c.powerLimit));
         setConfig(kNorthbridgeDevice, kCapsFunction, kCapsOffset, 0xFFFFCFFFu | (c.coreCount << 12));
@@ -397,7 +450,8 @@ TEST_F(BrandCode, Family10hDecodesB16Bits14To11)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         setLeaf(kLeafSignature, signature(0xF, 1, 2));
-        setLeaf(kLeafExtSignature, 0, static_cast<std::uint16_t>((c.field << 11) | 0x87FF));  // noise outside 14:11
+        setLeaf(kLeafExtSignature, 0,
+                static_cast<std::uint16_t>((c.field << 11) | 0x87FF));  // noise outside 14:11
         EXPECT_EQ(features().getBrandCode(), c.code);
         reset();
     }
@@ -406,9 +460,9 @@ TEST_F(BrandCode, Family10hDecodesB16Bits14To11)
 TEST_F(BrandCode, OtherFamiliesAndUnclassifiedRevisionsAreUnrecognised)
 {
     const std::uint32_t signatures[] = {
-        signature(0xF, 2),           // family 11h
-        signature(0xF, 0, 0, 9),     // family 0Fh, revision not classified
-        signature(6, 0),             // family 6
+        signature(0xF, 2),        // family 11h
+        signature(0xF, 0, 0, 9),  // family 0Fh, revision not classified
+        signature(6, 0),          // family 6
     };
     for (std::uint32_t s : signatures) {
         SCOPED_TRACE(s);

@@ -1,16 +1,16 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "cpu/CPUTopology.h"
-#include "support/TopologyMachine.h"
 #include "base/LittleEndian.h"
+#include "cpu/CPUTopology.h"
 #include "support/OnMachine.h"
+#include "support/TopologyMachine.h"
 
 namespace {
 
@@ -37,12 +37,13 @@ struct PackageRow {
 
 std::ostream& operator<<(std::ostream& out, const CpuRow& row)
 {
-    return out << "{cpu " << row.number << " apic " << row.apicId << " core " << row.core << " node " << row.node
-               << "}";
+    return out << "{cpu " << row.number << " apic " << row.apicId << " core " << row.core << " node "
+               << row.node << "}";
 }
 std::ostream& operator<<(std::ostream& out, const NodeRow& row)
 {
-    out << "{node " << row.number << " internal " << row.internalNumber << " package " << row.package << " apic";
+    out << "{node " << row.number << " internal " << row.internalNumber << " package " << row.package
+        << " apic";
     for (int id : row.apicIds) out << ' ' << id;
     return out << "}";
 }
@@ -56,7 +57,8 @@ std::ostream& operator<<(std::ostream& out, const PackageRow& row)
 std::vector<CpuRow> cpuRows(const CPUTopology& topology)
 {
     std::vector<CpuRow> rows;
-    for (const CPU* cpu : topology.cpus) rows.push_back({cpu->number, cpu->apicId, cpu->core, cpu->node->number});
+    for (const CPU* cpu : topology.cpus)
+        rows.push_back({cpu->number, cpu->apicId, cpu->core, cpu->node->number});
     return rows;
 }
 std::vector<NodeRow> nodeRows(const CPUTopology& topology)
@@ -65,7 +67,8 @@ std::vector<NodeRow> nodeRows(const CPUTopology& topology)
     for (const Node* node : topology.nodes) {
         NodeRow row{node->number, node->internalNumber, node->package->number, {}};
         for (const CPU* cpu : node->cpus) {
-            EXPECT_EQ(cpu->node, node) << "CPU " << cpu->apicId << " does not point back at node " << node->number;
+            EXPECT_EQ(cpu->node, node)
+                << "CPU " << cpu->apicId << " does not point back at node " << node->number;
             row.apicIds.push_back(cpu->apicId);
         }
         rows.push_back(row);
@@ -96,7 +99,10 @@ struct TopologyCase {
 };
 
 constexpr std::uint32_t kMultiNode = 1u << 29;
-constexpr std::uint32_t internalNode(std::uint32_t n) { return n << 30; }
+constexpr std::uint32_t internalNode(std::uint32_t n)
+{
+    return n << 30;
+}
 
 std::vector<TopologyCase> topologyCases()
 {
@@ -112,7 +118,9 @@ std::vector<TopologyCase> topologyCases()
     // Before revision F the MSR is not consulted: its clear low-core-bits flag would put the
     // two cores into nodes 0 and 1.
     cases.push_back({"Family0FhRevisionEDualCoreTakesLowCoreBitsAsSet",
-                     {.signature = kFamily0FhRevisionE, .addressSizesEcx = 0x01, .processors = identity(2),
+                     {.signature = kFamily0FhRevisionE,
+                      .addressSizesEcx = 0x01,
+                      .processors = identity(2),
                       .lowCoreBits = false},
                      {{0, 0, 0, 0}, {1, 1, 1, 0}},
                      {{0, 0, 0, {0, 1}}},
@@ -121,7 +129,9 @@ std::vector<TopologyCase> topologyCases()
 
     // From revision F it is: W = 4, S = 1, core in APIC ID bit 3.
     cases.push_back({"Family0FhRevisionFReadsLowCoreBits",
-                     {.signature = kFamily0FhRevisionF, .addressSizesEcx = 0x01, .processors = {{0, 0}, {1, 8}},
+                     {.signature = kFamily0FhRevisionF,
+                      .addressSizesEcx = 0x01,
+                      .processors = {{0, 0}, {1, 8}},
                       .lowCoreBits = false},
                      {{0, 0, 0, 0}, {1, 8, 1, 0}},
                      {{0, 0, 0, {0, 8}}},
@@ -129,10 +139,19 @@ std::vector<TopologyCase> topologyCases()
                      true});
 
     cases.push_back({"Family10hTwoSocketsLowCoreBits",
-                     {.signature = kFamily10h, .addressSizesEcx = 0x2003, .processors = identity(8),
-                      .lowCoreBits = true, .wideApicIds = true},
-                     {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0},
-                      {4, 4, 0, 1}, {5, 5, 1, 1}, {6, 6, 2, 1}, {7, 7, 3, 1}},
+                     {.signature = kFamily10h,
+                      .addressSizesEcx = 0x2003,
+                      .processors = identity(8),
+                      .lowCoreBits = true,
+                      .wideApicIds = true},
+                     {{0, 0, 0, 0},
+                      {1, 1, 1, 0},
+                      {2, 2, 2, 0},
+                      {3, 3, 3, 0},
+                      {4, 4, 0, 1},
+                      {5, 5, 1, 1},
+                      {6, 6, 2, 1},
+                      {7, 7, 3, 1}},
                      {{0, 0, 0, {0, 1, 2, 3}}, {1, 0, 1, {4, 5, 6, 7}}},
                      {{0, {0}}, {1, {1}}},
                      true});
@@ -140,11 +159,18 @@ std::vector<TopologyCase> topologyCases()
     // W = 4, S = 2: the core in APIC ID bits 3:2, the node in bits 1:0, so the APIC order
     // alternates between the nodes.
     cases.push_back({"Family10hTwoSocketsHighCoreBits",
-                     {.signature = kFamily10h, .addressSizesEcx = 0x2003,
+                     {.signature = kFamily10h,
+                      .addressSizesEcx = 0x2003,
                       .processors = {{0, 0}, {1, 4}, {2, 8}, {3, 12}, {4, 1}, {5, 5}, {6, 9}, {7, 13}},
                       .lowCoreBits = false},
-                     {{0, 0, 0, 0}, {4, 1, 0, 1}, {1, 4, 1, 0}, {5, 5, 1, 1},
-                      {2, 8, 2, 0}, {6, 9, 2, 1}, {3, 12, 3, 0}, {7, 13, 3, 1}},
+                     {{0, 0, 0, 0},
+                      {4, 1, 0, 1},
+                      {1, 4, 1, 0},
+                      {5, 5, 1, 1},
+                      {2, 8, 2, 0},
+                      {6, 9, 2, 1},
+                      {3, 12, 3, 0},
+                      {7, 13, 3, 1}},
                      {{0, 0, 0, {0, 4, 8, 12}}, {1, 0, 1, {1, 5, 9, 13}}},
                      {{0, {0}}, {1, {1}}},
                      true});
@@ -154,8 +180,11 @@ std::vector<TopologyCase> topologyCases()
     // package lists its nodes by internal number.
     {
         TopologyCase multiNode{"Family10hMultiNodePackageTwelveCores",
-                               {.signature = kFamily10h, .addressSizesEcx = 0x400B, .processors = identity(12),
-                                .lowCoreBits = true, .wideApicIds = true,
+                               {.signature = kFamily10h,
+                                .addressSizesEcx = 0x400B,
+                                .processors = identity(12),
+                                .lowCoreBits = true,
+                                .wideApicIds = true,
                                 .capabilities = {{0, kMultiNode | internalNode(1)}, {1, kMultiNode}}},
                                {},
                                {{0, 1, 0, {6, 7, 8, 9, 10, 11}}, {1, 0, 0, {0, 1, 2, 3, 4, 5}}},
@@ -168,37 +197,53 @@ std::vector<TopologyCase> topologyCases()
     // Two multi-node packages of four cores. The second package (P = 1) takes its D from the
     // northbridge at 18h + 2 (D = 0 there, unlike 18h + 1) and pairs nodes 2 and 3.
     cases.push_back({"Family10hTwoMultiNodePackages",
-                     {.signature = kFamily10h, .addressSizesEcx = 0x2003, .processors = identity(8),
-                      .lowCoreBits = true, .wideApicIds = true,
-                      .capabilities = {{0, kMultiNode}, {1, kMultiNode | internalNode(1)},
-                                       {2, kMultiNode}, {3, kMultiNode | internalNode(1)}}},
-                     {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 0, 1}, {3, 3, 1, 1},
-                      {4, 4, 0, 2}, {5, 5, 1, 2}, {6, 6, 0, 3}, {7, 7, 1, 3}},
+                     {.signature = kFamily10h,
+                      .addressSizesEcx = 0x2003,
+                      .processors = identity(8),
+                      .lowCoreBits = true,
+                      .wideApicIds = true,
+                      .capabilities = {{0, kMultiNode},
+                                       {1, kMultiNode | internalNode(1)},
+                                       {2, kMultiNode},
+                                       {3, kMultiNode | internalNode(1)}}},
+                     {{0, 0, 0, 0},
+                      {1, 1, 1, 0},
+                      {2, 2, 0, 1},
+                      {3, 3, 1, 1},
+                      {4, 4, 0, 2},
+                      {5, 5, 1, 2},
+                      {6, 6, 0, 3},
+                      {7, 7, 1, 3}},
                      {{0, 0, 0, {0, 1}}, {1, 1, 0, {2, 3}}, {2, 0, 1, {4, 5}}, {3, 1, 1, {6, 7}}},
                      {{0, {0, 1}}, {1, {2, 3}}},
                      true});
 
     // One core: NC / 2 is zero. The core stays 0 and, being "at least zero", flips D.
     cases.push_back({"Family10hMultiNodeReportingOneCore",
-                     {.signature = kFamily10h, .addressSizesEcx = 0x0000, .processors = identity(1),
-                      .lowCoreBits = true, .capabilities = {{0, kMultiNode}, {1, kMultiNode}}},
+                     {.signature = kFamily10h,
+                      .addressSizesEcx = 0x0000,
+                      .processors = identity(1),
+                      .lowCoreBits = true,
+                      .capabilities = {{0, kMultiNode}, {1, kMultiNode}}},
                      {{0, 0, 0, 1}},
                      {{1, 0, 0, {0}}},
                      {{0, {1}}},
                      true});
 
     // Processor 0 cannot be bound; the package still reports both cores.
-    cases.push_back({"AffinityExcludingProcessorZero",
-                     {.signature = kFamily11h, .addressSizesEcx = 0x1001, .processors = identity(2),
-                      .affinity = 0b10},
-                     {{1, 1, 1, 0}},
-                     {{0, 0, 0, {1}}},
-                     {{0, {0}}},
-                     true});
+    cases.push_back(
+        {"AffinityExcludingProcessorZero",
+         {.signature = kFamily11h, .addressSizesEcx = 0x1001, .processors = identity(2), .affinity = 0b10},
+         {{1, 1, 1, 0}},
+         {{0, 0, 0, {1}}},
+         {{0, {0}}},
+         true});
 
     // Rule A reads nothing through the driver, so an absent driver does not matter.
     cases.push_back({"Family06hEveryCpuItsOwnNodeAndPackage",
-                     {.signature = kFamily06h, .addressSizesEcx = 0, .processors = {{0, 0}, {1, 2}},
+                     {.signature = kFamily06h,
+                      .addressSizesEcx = 0,
+                      .processors = {{0, 0}, {1, 2}},
                       .driverPresent = false},
                      {{0, 0, 0, 0}, {1, 2, 0, 2}},
                      {{0, 0, 0, {0}}, {2, 0, 2, {2}}},
@@ -206,13 +251,13 @@ std::vector<TopologyCase> topologyCases()
                      true});
 
     // Rule E: a zero core-ID size with two cores reported counts as one bit.
-    cases.push_back({"UnclassifiedFamilyWidensCoreIdSize",
-                     {.signature = kFamily13h, .addressSizesEcx = 0x0001, .processors = identity(2),
-                      .lowCoreBits = true},
-                     {{0, 0, 0, 0}, {1, 1, 1, 0}},
-                     {{0, 0, 0, {0, 1}}},
-                     {{0, {0}}},
-                     true});
+    cases.push_back(
+        {"UnclassifiedFamilyWidensCoreIdSize",
+         {.signature = kFamily13h, .addressSizesEcx = 0x0001, .processors = identity(2), .lowCoreBits = true},
+         {{0, 0, 0, 0}, {1, 1, 1, 0}},
+         {{0, 0, 0, {0, 1}}},
+         {{0, {0}}},
+         true});
 
     cases.push_back({"PackageReportingMoreCoresThanFoundIsInvalid",
                      {.signature = kFamily11h, .addressSizesEcx = 0x1003, .processors = identity(2)},
@@ -222,12 +267,13 @@ std::vector<TopologyCase> topologyCases()
                      false});
 
     // Nothing to start from: no first CPU.
-    cases.push_back({"NoProcessorReportedIsInvalid",
-                     {.signature = kFamily11h, .addressSizesEcx = 0x1001, .processors = identity(2), .reported = 0},
-                     {},
-                     {},
-                     {},
-                     false});
+    cases.push_back(
+        {"NoProcessorReportedIsInvalid",
+         {.signature = kFamily11h, .addressSizesEcx = 0x1001, .processors = identity(2), .reported = 0},
+         {},
+         {},
+         {},
+         false});
 
     return cases;
 }
@@ -258,8 +304,10 @@ INSTANTIATE_TEST_SUITE_P(Machines, TopologyDiscovery, testing::ValuesIn(topology
 TEST(TopologyDiscovery, OneApicWidthBitLeavesFourBitIds)
 {
     for (std::uint32_t control : {std::uint32_t{1} << 17, std::uint32_t{1} << 18}) {
-        TopologyMachine description{.signature = kFamily10h, .addressSizesEcx = 0x2001,
-                                    .processors = {{0, 0}, {1, 4}}, .lowCoreBits = false};
+        TopologyMachine description{.signature = kFamily10h,
+                                    .addressSizesEcx = 0x2001,
+                                    .processors = {{0, 0}, {1, 4}},
+                                    .lowCoreBits = false};
         sim::Machine machine = description.build();
         base::storeLittle(machine.pci.at({0, 0x18, 3}).data(), 0x68, control);
         support::OnMachine simulated(machine);
@@ -272,8 +320,11 @@ TEST(TopologyDiscovery, OneApicWidthBitLeavesFourBitIds)
 TEST(TopologyDiscovery, AbsentDriverFailsTheFamiliesThatNeedIt)
 {
     for (std::uint32_t signature : {kFamily0FhRevisionE, kFamily10h, kFamily11h, kFamily13h}) {
-        TopologyMachine machine{.signature = signature, .addressSizesEcx = 0x1001, .processors = identity(2),
-                                .lowCoreBits = true, .driverPresent = false};
+        TopologyMachine machine{.signature = signature,
+                                .addressSizesEcx = 0x1001,
+                                .processors = identity(2),
+                                .lowCoreBits = true,
+                                .driverPresent = false};
         support::OnMachine simulated(machine.build());
         try {
             CPUTopologyQVR topology;

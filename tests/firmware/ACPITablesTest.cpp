@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/LittleEndian.h"
 #include "firmware/ACPITables.h"
 #include "hw/Memory_win.h"
-#include "support/OnMachine.h"
-#include "base/LittleEndian.h"
 #include "machines/DefaultMachine.h"
 #include "sim/profile/FirmwareImage.h"
 #include "sim/profile/MachineBuilder.h"
+#include "support/OnMachine.h"
 
 namespace {
 

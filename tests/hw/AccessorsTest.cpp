@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/LittleEndian.h"
 #include "hw/APIC_win.h"
 #include "hw/CPUID_win.h"
 #include "hw/IO_win.h"
@@ -11,18 +12,20 @@
 #include "hw/MSR_win.h"
 #include "hw/Memory_win.h"
 #include "hw/PCI_win.h"
-#include "base/LittleEndian.h"
 #include "hw/SimFixture.h"
 
-using support::Bytes;
 using base::loadLittle;
+using support::Bytes;
 
 namespace {
 
 constexpr std::uint32_t kMsr = 0xC0010015;
 constexpr std::uint64_t kProcessMask = 0xF;
 
-std::uint64_t msrOf(int processor) { return hwtest::fourProcessors().processors[processor].msrs.at(kMsr); }
+std::uint64_t msrOf(int processor)
+{
+    return hwtest::fourProcessors().processors[processor].msrs.at(kMsr);
+}
 
 class Accessors : public hwtest::SimTest {
 protected:
@@ -365,7 +368,8 @@ TEST_F(Accessors, MmioMapModeSelectsTheAlternativeKind)
     EXPECT_EQ(lines[4].in[32], 0u);
     // Unmapping by handle: all zero but the handle.
     EXPECT_EQ(loadLittle<std::uint64_t>(lines[1].in.data(), 0), 0u);
-    EXPECT_EQ(loadLittle<std::uint64_t>(lines[1].in.data(), 16), loadLittle<std::uint64_t>(lines[0].out.data(), 16));
+    EXPECT_EQ(loadLittle<std::uint64_t>(lines[1].in.data(), 16),
+              loadLittle<std::uint64_t>(lines[0].out.data(), 16));
 }
 
 TEST_F(Accessors, PciReadsWritesAndPresence)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "base/LittleEndian.h"
 #include "hw/APIC_win.h"
 #include "hw/CPUID_win.h"
 #include "hw/IO_win.h"
@@ -13,9 +14,8 @@
 #include "hw/Memory_win.h"
 #include "hw/PCI_win.h"
 #include "hw/accessor_channel.h"
-#include "support/FakeDevice.h"
-#include "base/LittleEndian.h"
 #include "platform/NativePlatform.h"
+#include "support/FakeDevice.h"
 #include "support/Installed.h"
 
 using base::loadLittle;
@@ -75,8 +75,9 @@ TEST_F(Native, OpenWithoutDirectoryReportsEnoent)
 
 TEST_F(Native, ChannelThatCannotBeAllocatedIsOutOfMemory)
 {
-    expectThrowsWithText([] { openAccessorChannel([]() -> std::unique_ptr<ToolsInterface> { throw std::bad_alloc(); }); },
-                         "Out of memory.");
+    expectThrowsWithText(
+        [] { openAccessorChannel([]() -> std::unique_ptr<ToolsInterface> { throw std::bad_alloc(); }); },
+        "Out of memory.");
     expectThrowsWithText([] { openAccessorChannel([]() { return std::unique_ptr<ToolsInterface>(); }); },
                          "Out of memory.");
 }

@@ -22,7 +22,8 @@ inline sim::Machine fourProcessors()
         processor.number = n;
         processor.apicId = static_cast<std::uint32_t>(n);
         processor.cpuid[1] = {0x00100F42, static_cast<std::uint32_t>(n) << 24, 0x00802009, 0x178BFBFF};
-        processor.msrs[0xC0010015] = 0x1111'0000'0000'0000ull * static_cast<std::uint64_t>(n + 1) + 0x2222u * (n + 1);
+        processor.msrs[0xC0010015] =
+            0x1111'0000'0000'0000ull * static_cast<std::uint64_t>(n + 1) + 0x2222u * (n + 1);
         processor.apic[0x20] = static_cast<std::uint32_t>(n) << 24;
         machine.processors.push_back(processor);
     }

@@ -1,5 +1,3 @@
-#include "hw/tools_interface.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,11 +6,12 @@
 
 #include "base/LittleEndian.h"
 #include "hw/SimFixture.h"
+#include "hw/tools_interface.h"
 
-using support::Bytes;
-using support::codeText;
 using base::loadLittle;
 using base::storeLittle;
+using support::Bytes;
+using support::codeText;
 
 namespace {
 
@@ -106,35 +105,60 @@ TEST_F(Channel, RequestsCarryTheCatalogueLayouts)
         Bytes in;
     };
     const std::vector<Case> cases = {
-        {"MSR read", [&] { channel.readMsr(0xC0010015, 0x11111111, 0x22222222, u32, v32); }, 0xFFF02804,
+        {"MSR read",
+         [&] { channel.readMsr(0xC0010015, 0x11111111, 0x22222222, u32, v32); },
+         0xFFF02804,
          {0x15, 0x00, 0x01, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0x22, 0x22, 0x22, 0x22, 0x11, 0x11, 0x11, 0x11}},
-        {"MSR write", [&] { channel.writeMsr(0xC0010015, 0, 0, 0x0123456789ABCDEFull); }, 0xFFF02808,
+        {"MSR write",
+         [&] { channel.writeMsr(0xC0010015, 0, 0, 0x0123456789ABCDEFull); },
+         0xFFF02808,
          {0x15, 0x00, 0x01, 0xC0, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"port read", [&] { channel.readPort(0x80, 2, u32); }, 0xFFF02814, {0x80, 0, 2, 0, 0, 0, 0, 0}},
-        {"port write", [&] { channel.writePort(0x80, 1, 0x1234AB); }, 0xFFF02818, {0x80, 0, 1, 0, 0xAB, 0, 0, 0}},
-        {"configuration read", [&] { channel.readPciConfig(0, 0x18, 3, 0xE8, 4, u32); }, 0xFFF0282C,
+        {"port write",
+         [&] { channel.writePort(0x80, 1, 0x1234AB); },
+         0xFFF02818,
+         {0x80, 0, 1, 0, 0xAB, 0, 0, 0}},
+        {"configuration read",
+         [&] { channel.readPciConfig(0, 0x18, 3, 0xE8, 4, u32); },
+         0xFFF0282C,
          {0, 0x18, 3, 4, 0xE8, 0, 0, 0, 0, 0}},
-        {"configuration write", [&] { channel.writePciConfig(1, 2, 3, 0x41, 2, 0xABCD1234); }, 0xFFF02830,
+        {"configuration write",
+         [&] { channel.writePciConfig(1, 2, 3, 0x41, 2, 0xABCD1234); },
+         0xFFF02830,
          {1, 2, 3, 2, 0x41, 0, 0x34, 0x12, 0, 0}},
-        {"extended configuration read", [&] { channel.readPciConfigExt(0, 0, 0x18, 3, 0x1E0, 4, u32); }, 0xFFF02890,
+        {"extended configuration read",
+         [&] { channel.readPciConfigExt(0, 0, 0x18, 3, 0x1E0, 4, u32); },
+         0xFFF02890,
          {0, 0, 0x18, 3, 4, 0, 0xE0, 0x01, 0, 0, 0, 0}},
-        {"extended configuration write", [&] { channel.writePciConfigExt(2, 1, 0x18, 4, 0x104, 1, 0x1FF); },
-         0xFFF02894, {2, 1, 0x18, 4, 1, 0, 0x04, 0x01, 0xFF, 0, 0, 0}},
+        {"extended configuration write",
+         [&] { channel.writePciConfigExt(2, 1, 0x18, 4, 0x104, 1, 0x1FF); },
+         0xFFF02894,
+         {2, 1, 0x18, 4, 1, 0, 0x04, 0x01, 0xFF, 0, 0, 0}},
         {"APIC read", [&] { channel.readApic(0x20, u8, u32); }, 0xFFF02880, {0x20, 0, 0, 0, 0, 0, 0, 0}},
         {"APIC write", [&] { channel.writeApic(0x80, 0x10); }, 0xFFF02884, {0x80, 0, 0, 0, 0x10, 0, 0, 0}},
-        {"mapping", [&] { channel.mapPhysical(0x1'FED00000ull, 4, true, reply); }, 0xFFF028A4,
-         {0, 0, 0xD0, 0xFE, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"unmapping by handle", [&] { channel.unmapPhysical(MappingRecord::forHandle(0x0102030405060708ull)); },
-         0xFFF028A8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1,
-                      0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"mapping",
+         [&] { channel.mapPhysical(0x1'FED00000ull, 4, true, reply); },
+         0xFFF028A4,
+         {0, 0, 0xD0, 0xFE, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0,
+          0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"unmapping by handle",
+         [&] { channel.unmapPhysical(MappingRecord::forHandle(0x0102030405060708ull)); },
+         0xFFF028A8,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         // Requests no accessor sends: one of each layout.
-        {"A0A", [&] { channel.requestA0A(0x1234, 0x5678, three); }, 0xFFF02828,
+        {"A0A",
+         [&] { channel.requestA0A(0x1234, 0x5678, three); },
+         0xFFF02828,
          {0x34, 0x12, 0x78, 0x56, 0, 0, 0, 0}},
-        {"A0D", [&] { channel.requestA0D({1, 2, 3, 4, 5}, a, b); }, 0xFFF02834,
+        {"A0D",
+         [&] {
+             channel.requestA0D({1, 2, 3, 4, 5}, a, b);
+         },
+         0xFFF02834,
          {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"A0E", [&] { channel.requestA0E(0x0102030405060708ull); }, 0xFFF02838,
-         {0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"A0E", [&] { channel.requestA0E(0x0102030405060708ull); }, 0xFFF02838, {0, 0, 0, 0, 0, 0, 8, 7,
+                                                                                 6, 5, 4, 3, 2, 1, 0, 0,
+                                                                                 0, 0, 0, 0, 0, 0}},
         {"A11", [&] { channel.requestA11(0x0102, 0x0304, 0x0506); }, 0xFFF02844, {2, 1, 4, 3, 6, 5}},
         {"A12", [&] { channel.requestA12(1, 2, u8); }, 0xFFF02848, {1, 2, 0}},
         {"A13", [&] { channel.requestA13(1, 2, 3); }, 0xFFF0284C, {1, 2, 3}},
@@ -143,17 +167,26 @@ TEST_F(Channel, RequestsCarryTheCatalogueLayouts)
         {"A16", [&] { channel.requestA16(7); }, 0xFFF02858, {7}},
         {"A17", [&] { channel.requestA17(0x0102030405060708ull, a); }, 0xFFF0285C, {8, 7, 6, 5, 4, 3, 2, 1}},
         {"A18", [&] { channel.requestA18(0x0102, a); }, 0xFFF02860, {0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0}},
-        {"A19", [&] { channel.requestA19(0x0102030405060708ull, 0x0A0B, 0x0C, 0x0D); }, 0xFFF02864,
+        {"A19",
+         [&] { channel.requestA19(0x0102030405060708ull, 0x0A0B, 0x0C, 0x0D); },
+         0xFFF02864,
          {8, 7, 6, 5, 4, 3, 2, 1, 0x0B, 0x0A, 0x0C, 0x0D}},
-        {"A1A", [&] { channel.requestA1A(record); }, 0xFFF02868,
-         {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,
-          4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
-        {"A1B", [&] { channel.requestA1B(0x0102030405060708ull); }, 0xFFF0286C,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-          0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
-        {"A22", [&] { MappingRecord m = MappingRecord::request(0x1000, 4, true); channel.requestA22(m); },
-         0xFFF02888, {0, 0x10, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,
-                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"A1A", [&] { channel.requestA1A(record); }, 0xFFF02868, {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,
+                                                                  0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,
+                                                                  4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0,
+                                                                  0, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
+        {"A1B",
+         [&] { channel.requestA1B(0x0102030405060708ull); },
+         0xFFF0286C,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+        {"A22",
+         [&] {
+             MappingRecord m = MappingRecord::request(0x1000, 4, true);
+             channel.requestA22(m);
+         },
+         0xFFF02888,
+         {0, 0x10, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,9 +242,17 @@ TEST_F(Channel, RequestsNoAccessorSendsHaveTheirCodesAndSizes)
         {0xFFF0280C, [&] { return channel.requestA03(); }, 0, 0},
         {0xFFF02810, [&] { return channel.requestA04(); }, 0, 0},
         {0xFFF02828, [&] { return channel.requestA0A(1, 2, three); }, 8, 8},
-        {0xFFF02834, [&] { return channel.requestA0D({1, 2, 3, 4, 5}, a, b); }, 22, 22},
+        {0xFFF02834,
+         [&] {
+             return channel.requestA0D({1, 2, 3, 4, 5}, a, b);
+         },
+         22, 22},
         {0xFFF02838, [&] { return channel.requestA0E(7); }, 22, 22},
-        {0xFFF0283C, [&] { return channel.requestA0F({1, 2, 3, 4, 5}, a, b); }, 22, 22},
+        {0xFFF0283C,
+         [&] {
+             return channel.requestA0F({1, 2, 3, 4, 5}, a, b);
+         },
+         22, 22},
         {0xFFF02840, [&] { return channel.requestA10(7); }, 22, 22},
         {0xFFF02844, [&] { return channel.requestA11(1, 2, 3); }, 6, 6},
         {0xFFF02848, [&] { return channel.requestA12(1, 2, x); }, 3, 3},
@@ -252,7 +293,8 @@ TEST_F(Channel, RequestsNoAccessorSendsHaveTheirCodesAndSizes)
 TEST_F(Channel, RequestsNoAccessorSendsDecodeTheirReplies)
 {
     sim_.rewriteReplies([](std::uint32_t, void* out, std::uint32_t outSize) {
-        for (std::uint32_t i = 0; i < outSize; ++i) static_cast<std::uint8_t*>(out)[i] = static_cast<std::uint8_t>(i + 1);
+        for (std::uint32_t i = 0; i < outSize; ++i)
+            static_cast<std::uint8_t*>(out)[i] = static_cast<std::uint8_t>(i + 1);
     });
     std::uint32_t u32 = 0;
     std::uint64_t a = 0, b = 0;
@@ -267,7 +309,9 @@ TEST_F(Channel, RequestsNoAccessorSendsDecodeTheirReplies)
     const std::vector<Case> cases = {
         {"A00", [&] { return channel.requestA00(u32); }, [&] { EXPECT_EQ(u32, 0x04030201u); }},
         {"A0A", [&] { return channel.requestA0A(0, 0, three); },
-         [&] { EXPECT_EQ(three, (std::array<std::uint8_t, 3>{5, 6, 7})); }},
+         [&] {
+             EXPECT_EQ(three, (std::array<std::uint8_t, 3>{5, 6, 7}));
+         }},
         {"A0D", [&] { return channel.requestA0D({}, a, b); },
          [&] {
              EXPECT_EQ(a, 0x0E0D0C0B0A090807ull);
@@ -495,8 +539,8 @@ TEST_F(Channel, OversizedSearchIsRefusedBeforeSending)
         SCOPED_TRACE(c.what);
         std::uint64_t match = 7;
         RequestResult result;
-        EXPECT_FALSE(
-            channel.searchPhysical(0, 0x1000, pattern.data(), c.patternLength, 16, match, found.data(), c.copyCount, &result));
+        EXPECT_FALSE(channel.searchPhysical(0, 0x1000, pattern.data(), c.patternLength, 16, match,
+                                            found.data(), c.copyCount, &result));
         EXPECT_FALSE(result.success);
         EXPECT_EQ(match, 0u);
     }

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "log/FileAppender.h"
-#include "log/Logger.h"
 #include "log/LogTestSupport.h"
+#include "log/Logger.h"
 
 namespace {
 
@@ -161,7 +161,8 @@ TEST_F(FileAppenderTest, EqualityCoversEveryFieldAndTheClass)
     EXPECT_TRUE(*base.clone() == base);
 
     const std::pair<const char*, std::function<void(FileAppender&)>> changes[] = {
-        {"name", [](FileAppender& f) {
+        {"name",
+         [](FileAppender& f) {
              FileAppender renamed("renamed");
              renamed.setLevel(f.level());
              renamed.setFileName(f.fileName());
@@ -191,7 +192,8 @@ TEST_F(FileAppenderTest, CopiesWriteWhileTheOriginalHoldsItsLock)
     const std::pair<const char*, std::function<std::unique_ptr<Appender>(const FileAppender&)>> copies[] = {
         {"copy", [](const FileAppender& f) { return std::unique_ptr<Appender>(new FileAppender(f)); }},
         {"clone", [](const FileAppender& f) { return f.clone(); }},
-        {"assignment", [](const FileAppender& f) {
+        {"assignment",
+         [](const FileAppender& f) {
              auto a = std::make_unique<FileAppender>("other");
              *a = f;
              return std::unique_ptr<Appender>(std::move(a));
@@ -220,7 +222,8 @@ TEST_F(FileAppenderTest, CopiesWriteWhileTheOriginalHoldsItsLock)
 
         EXPECT_TRUE(finished) << what;
         EXPECT_EQ(readFile(dir / "held.txt"),
-                  "[03/07/09 09:05:03 INFO] free\n[03/07/09 09:05:03 INFO] held\n") << what;
+                  "[03/07/09 09:05:03 INFO] free\n[03/07/09 09:05:03 INFO] held\n")
+            << what;
         fs::remove(dir / "held.txt");
     }
 }
@@ -247,8 +250,8 @@ TEST_F(FileAppenderTest, TwoThreadsLoggingThroughOneAppenderLoseAndTearNoLine)
     std::set<std::string> expected;
     for (const char thread : {'a', 'b'})
         for (int i = 0; i < kLinesPerThread; ++i)
-            expected.insert("[03/07/09 09:05:03(core) INFO] " + std::string(1, thread) + std::to_string(i) + ":" +
-                            padding);
+            expected.insert("[03/07/09 09:05:03(core) INFO] " + std::string(1, thread) + std::to_string(i) +
+                            ":" + padding);
     const std::vector<std::string> written = logtest::lines(readFile(dir / "log.txt"));
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_EQ(std::set<std::string>(written.begin(), written.end()), expected);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,7 @@ inline std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
 }
 
@@ -82,7 +82,8 @@ struct Journal {
 // counts destructions, so tests can see order, forwarding and ownership.
 class RecordingAppender : public Appender {
 public:
-    RecordingAppender(std::string name, std::shared_ptr<Journal> journal, LogLevel threshold = LogLevel::Trace)
+    RecordingAppender(std::string name, std::shared_ptr<Journal> journal,
+                      LogLevel threshold = LogLevel::Trace)
         : Appender(std::move(name)), journal_(std::move(journal))
     {
         setLevel(threshold);
@@ -93,14 +94,14 @@ public:
     using Appender::operator=;
     std::unique_ptr<Appender> clone() const override { return std::make_unique<RecordingAppender>(*this); }
     void open() override { journal_->calls.push_back(name() + ":open"); }
-    void write(const std::string& message, const std::string& levelName, const std::string& loggerName) override
+    void write(const std::string& message, const std::string& levelName,
+               const std::string& loggerName) override
     {
         journal_->calls.push_back(name() + ":" + loggerName + ":" + levelName + ":" + message);
     }
     void log(const std::string& message, LogLevel level, const std::string& loggerName) override
     {
-        if (level >= this->level())
-            write(message, std::string(logLevelName(level)), loggerName);
+        if (level >= this->level()) write(message, std::string(logLevelName(level)), loggerName);
     }
 
 private:

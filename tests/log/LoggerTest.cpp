@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "log/FileAppender.h"
+#include "log/LogTestSupport.h"
 #include "log/Logger.h"
 #include "log/RootAppenders.h"
-#include "log/LogTestSupport.h"
 
 namespace {
 
@@ -73,8 +73,9 @@ TEST_F(LoggerTest, EachThresholdPassesItsOwnLevelAndAboveOnly)
         logger.info("dropped");
         logger.warn("kept");
         logger.error("kept too");
-        EXPECT_THAT(logtest::lines(logtest::readFile(path)),
-                    ElementsAre("[03/07/09 09:05:03(core) WARN] kept", "[03/07/09 09:05:03(core) ERROR] kept too"));
+        EXPECT_THAT(
+            logtest::lines(logtest::readFile(path)),
+            ElementsAre("[03/07/09 09:05:03(core) WARN] kept", "[03/07/09 09:05:03(core) ERROR] kept too"));
     }
 }
 
@@ -204,7 +205,8 @@ TEST_F(LoggerTest, LoggersDifferInAnyFieldOrAppender)
         return logger;
     };
     const std::pair<const char*, std::function<void(Logger&)>> changes[] = {
-        {"name", [&](Logger& l) {
+        {"name",
+         [&](Logger& l) {
              Logger renamed("other");
              renamed.addAppender(fileAppender(path, LogLevel::Warn));
              l = renamed;
@@ -212,12 +214,14 @@ TEST_F(LoggerTest, LoggersDifferInAnyFieldOrAppender)
         {"threshold", [](Logger& l) { l.setLevel(LogLevel::Debug); }},
         {"additivity", [](Logger& l) { l.setAdditivity(false); }},
         {"extra appender", [&](Logger& l) { l.addAppender(RecordingAppender("x", journal)); }},
-        {"appender field", [&](Logger& l) {
+        {"appender field",
+         [&](Logger& l) {
              FileAppender changed = fileAppender(path, LogLevel::Warn);
              changed.setRotate(false);
              l.addAppender(changed);
          }},
-        {"appender class", [&](Logger& l) {
+        {"appender class",
+         [&](Logger& l) {
              l.removeAllAppenders();
              l.addAppender(RecordingAppender("file", journal, LogLevel::Warn));
          }},

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "log/LogTestSupport.h"
 #include "log/Logger.h"
 #include "log/RootAppenders.h"
-#include "log/LogTestSupport.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
-#include "platform/NativePlatform.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <cerrno>
 #include <fstream>
 
-#include "support/FakeDevice.h"
 #include "base/LittleEndian.h"
+#include "platform/NativePlatform.h"
+#include "support/FakeDevice.h"
 
 using base::loadLittle;
 using base::storeLittle;
@@ -55,7 +54,8 @@ TEST_F(NativeTransport, ListsDevicePathsInNameOrder)
     std::vector<std::string> paths;
     std::uint32_t error = 99;
     ASSERT_TRUE(os.deviceInterfaces(kClass, paths, error));
-    EXPECT_EQ(paths, (std::vector<std::string>{devicePath("a-first"), devicePath("dev0"), devicePath("dev1")}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{devicePath("a-first"), devicePath("dev0"), devicePath("dev1")}));
     EXPECT_EQ(error, 0u);
 }
 
@@ -148,8 +148,10 @@ TEST_F(NativeTransport, UnknownOrClosedHandleIsRefused)
     platform::NativePlatform os(dir.path());
     const platform::Handle handle = open(os, devicePath("dev0"));
     os.closeHandle(handle);
-    EXPECT_EQ(os.deviceIoControl(handle, 0xFFF0280Cu, nullptr, 0, nullptr, 0).error, static_cast<std::uint32_t>(EBADF));
-    EXPECT_EQ(os.deviceIoControl(1, 0xFFF0280Cu, nullptr, 0, nullptr, 0).error, static_cast<std::uint32_t>(EBADF));
+    EXPECT_EQ(os.deviceIoControl(handle, 0xFFF0280Cu, nullptr, 0, nullptr, 0).error,
+              static_cast<std::uint32_t>(EBADF));
+    EXPECT_EQ(os.deviceIoControl(1, 0xFFF0280Cu, nullptr, 0, nullptr, 0).error,
+              static_cast<std::uint32_t>(EBADF));
     EXPECT_TRUE(device.requests().empty());
 }
 

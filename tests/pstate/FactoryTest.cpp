@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "pstate/interface/Factory.h"
 
@@ -31,7 +31,10 @@ public:
 class ThrowingFactory : public FamilyFactory<Product, Request> {
 public:
     ThrowingFactory() : FamilyFactory(CPUFeatures::Family16h) {}
-    std::unique_ptr<Product> create(Request*) override { throw std::runtime_error("QVR Tools Driver failed to load."); }
+    std::unique_ptr<Product> create(Request*) override
+    {
+        throw std::runtime_error("QVR Tools Driver failed to load.");
+    }
 };
 
 // Static objects, registered before main runs. Within one file they are constructed in order,

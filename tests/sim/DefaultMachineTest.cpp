@@ -1,28 +1,31 @@
-#include "machines/DefaultMachine.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "base/Bits.h"
 #include "base/LittleEndian.h"
+#include "machines/DefaultMachine.h"
 #include "sim/launcher/MachineCatalog.h"
 #include "sim/testing/FirmwareBytes.h"
 
 namespace sim {
 namespace {
 
+using base::bits;
 using testing::readBytes;
 using testing::readLe;
-using base::bits;
 
 constexpr std::uint32_t kFirstPStateMsr = 0xC0010064;
 
-unsigned pstateMhz(std::uint64_t msr) { return static_cast<unsigned>((bits(msr, 5, 0) + 16) * 100 >> bits(msr, 8, 6)); }
+unsigned pstateMhz(std::uint64_t msr)
+{
+    return static_cast<unsigned>((bits(msr, 5, 0) + 16) * 100 >> bits(msr, 8, 6));
+}
 
 // The integers of the packages declared as `name` in an AML table, decoded the simple way
 // the firmware readers do: package header, then prefixed integers (buffers skipped).
-std::vector<std::vector<std::vector<std::uint64_t>>> packages(const std::vector<std::uint8_t>& aml, const std::string& name)
+std::vector<std::vector<std::vector<std::uint64_t>>> packages(const std::vector<std::uint8_t>& aml,
+                                                              const std::string& name)
 {
     std::vector<std::vector<std::vector<std::uint64_t>>> found;
     const std::string pattern = "\x08" + name;
@@ -51,7 +54,9 @@ std::vector<std::vector<std::vector<std::uint64_t>>> packages(const std::vector<
         return value;
     };
     for (std::size_t i = 0; i + pattern.size() <= aml.size(); ++i) {
-        if (std::string(aml.begin() + static_cast<std::ptrdiff_t>(i), aml.begin() + static_cast<std::ptrdiff_t>(i + pattern.size())) != pattern) continue;
+        if (std::string(aml.begin() + static_cast<std::ptrdiff_t>(i),
+                        aml.begin() + static_cast<std::ptrdiff_t>(i + pattern.size())) != pattern)
+            continue;
         std::size_t at = i + pattern.size();
         std::vector<std::vector<std::uint64_t>> states(header(at));
         for (auto& state : states) {
@@ -128,7 +133,8 @@ TEST(DefaultMachine, PStateSourcesAgree)
         const std::uint64_t status = cpu.msrs.at(0xC0010071);
         EXPECT_EQ(bits(status, 54, 49) * 100, states[0][0]) << "COFVID maximum is P0";
         const std::uint64_t current = cpu.msrs.at(0xC0010063);
-        EXPECT_EQ(bits(status, 15, 0), bits(cpu.msrs.at(kFirstPStateMsr + static_cast<std::uint32_t>(current)), 15, 0))
+        EXPECT_EQ(bits(status, 15, 0),
+                  bits(cpu.msrs.at(kFirstPStateMsr + static_cast<std::uint32_t>(current)), 15, 0))
             << "COFVID status shows the current P-state of processor " << cpu.number;
     }
 

@@ -28,7 +28,8 @@ std::vector<std::uint64_t> entries(const PhysicalMemory& memory, std::uint64_t t
 {
     std::vector<std::uint64_t> result;
     const auto length = readLe(memory, table + 4, 4);
-    for (std::uint64_t at = table + 36; at + static_cast<std::uint64_t>(width) <= table + length; at += static_cast<std::uint64_t>(width))
+    for (std::uint64_t at = table + 36; at + static_cast<std::uint64_t>(width) <= table + length;
+         at += static_cast<std::uint64_t>(width))
         result.push_back(readLe(memory, at, width));
     return result;
 }
@@ -140,7 +141,8 @@ void expectSoundEntryPoint(const PhysicalMemory& m)
 TEST(SmbiosBuilder, WritesEntryPointAndStructuresWithTheirStrings)
 {
     SmbiosSpec spec{kAnchor, kTable, {}, std::nullopt};
-    spec.structures.push_back(SmbiosStructure::biosInformation("Example BIOS Vendor", std::nullopt, "05/12/2008"));
+    spec.structures.push_back(
+        SmbiosStructure::biosInformation("Example BIOS Vendor", std::nullopt, "05/12/2008"));
     spec.structures.push_back({{1, 8, 0x01, 0x00, 1, 2, 0, 0}, {"Maker", "Board"}});
     spec.structures.push_back({{4, 5, 0x02, 0x00, 0}, {}});
     MachineBuilder builder;
@@ -167,7 +169,9 @@ TEST(SmbiosBuilder, WritesEntryPointAndStructuresWithTheirStrings)
             EXPECT_EQ(readLe(m, at + 4, 1), 1u);  // vendor
             EXPECT_EQ(readLe(m, at + 5, 1), 0u);  // version absent
             EXPECT_EQ(readLe(m, at + 8, 1), 2u);  // release date
-            EXPECT_EQ(readText(m, strings, 31), std::string("Example BIOS Vendor\0" "05/12/2008\0", 31));
+            EXPECT_EQ(readText(m, strings, 31), std::string("Example BIOS Vendor\0"
+                                                            "05/12/2008\0",
+                                                            31));
         }
         if (i == 1) {
             EXPECT_EQ(readText(m, at + 8, 13), std::string("Maker\0Board\0\0", 13));

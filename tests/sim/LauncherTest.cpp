@@ -1,14 +1,13 @@
-#include "sim/launcher/Launcher.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <sstream>
 
 #include "platform/Platform.h"
 #include "sim/driver/Catalogue.h"
+#include "sim/launcher/Launcher.h"
 #include "sim/platform/SimPlatform.h"
 
 namespace sim {
@@ -25,8 +24,9 @@ struct Launch {
     std::string err;
 };
 
-Launch launch(std::vector<std::string> arguments, const MachineCatalog& catalog,
-           const std::function<int()>& toolBody = [] { return 0; })
+Launch launch(
+    std::vector<std::string> arguments, const MachineCatalog& catalog,
+    const std::function<int()>& toolBody = [] { return 0; })
 {
     Launch run;
     std::vector<char*> argv;
@@ -111,7 +111,8 @@ TEST_F(LauncherTest, RefusesBadOptionsAndProfilesWithAMessageAndNonZeroExit)
         {{"telquin-sim", "--trace"}, "--trace needs a value"},
         {{"telquin-sim", "--machine", "no-such-machine"}, "no-such-machine: (file): no such shipped machine"},
         {{"telquin-sim", "--machine", odd, "-all"}, odd + ": pci[0].config.0E9: configuration offset"},
-        {{"telquin-sim", "--trace", (folder_ / "missing-dir" / "t.txt").string()}, "cannot write the trace file"},
+        {{"telquin-sim", "--trace", (folder_ / "missing-dir" / "t.txt").string()},
+         "cannot write the trace file"},
     };
     for (const auto& c : cases) {
         const Launch run = launch(c.command, catalog_);
@@ -126,11 +127,11 @@ TEST_F(LauncherTest, DescribesTheDefaultMachineInsteadOfRunningTheTool)
     const Launch run = launch({"telquin-sim", "--describe"}, catalog_);
     EXPECT_EQ(run.code, 0);
     EXPECT_FALSE(run.toolCalled);
-    for (const char* expected : {"processor 0: APIC ID 0, AuthenticQVR family 10h model 04h stepping 2",
-                                 "processor 3: APIC ID 3, AuthenticQVR family 10h model 04h stepping 2",
-                                 "00:18.0  1022:1200", "00:18.4  1022:1204", "RSD PTR  at 000F0010, 36 bytes",
-                                 "RSDT     at 7FEE0000", "SSDT", "MCFG", "SMBIOS entry point: 000F0800",
-                                 "QVR Tools Driver: present"})
+    for (const char* expected :
+         {"processor 0: APIC ID 0, AuthenticQVR family 10h model 04h stepping 2",
+          "processor 3: APIC ID 3, AuthenticQVR family 10h model 04h stepping 2", "00:18.0  1022:1200",
+          "00:18.4  1022:1204", "RSD PTR  at 000F0010, 36 bytes", "RSDT     at 7FEE0000", "SSDT", "MCFG",
+          "SMBIOS entry point: 000F0800", "QVR Tools Driver: present"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
 }
 
@@ -143,7 +144,8 @@ TEST_F(LauncherTest, ListsTheDefaultAndTheShippedMachines)
     // Descriptions line up in one column after the longest name.
     EXPECT_EQ(run.out.rfind("default  one socket, one node, four cores of family 10h", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\ntwo      two plain cores\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\nodd\n"), std::string::npos) << "no description, no trailing blanks\n" << run.out;
+    EXPECT_NE(run.out.find("\nodd\n"), std::string::npos) << "no description, no trailing blanks\n"
+                                                          << run.out;
     EXPECT_EQ(launch({"telquin-sim", "--machine", "two"}, catalog).processorsSeen, 2u);
 }
 
@@ -163,7 +165,8 @@ TEST_F(LauncherTest, TraceHasOneLinePerDriverRequest)
         const std::uint32_t msr = 0xC0010064;
         std::memcpy(in.data(), &msr, sizeof msr);
         p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize, out.data(), msrRead->outSize);
-        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize - 1, out.data(), msrRead->outSize);
+        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize - 1, out.data(),
+                          msrRead->outSize);
         p.closeHandle(handle);
         return 0;
     });

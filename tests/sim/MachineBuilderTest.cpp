@@ -1,9 +1,9 @@
-#include "sim/profile/MachineBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "sim/profile/MachineBuilder.h"
 
 namespace sim {
 namespace {
@@ -133,11 +133,27 @@ TEST(MachineBuilder, RefusesValuesOutsideTheirRange)
         {"processor number 64", [](MachineBuilder& b) { b.processor(64, 0); }},
         {"negative processor number", [](MachineBuilder& b) { b.processor(-1, 0); }},
         {"APIC ID 256", [](MachineBuilder& b) { b.processor(0, 256); }},
-        {"processor listed twice", [](MachineBuilder& b) { b.processor(1, 0); b.processor(1, 1); }},
-        {"odd configuration offset", [](MachineBuilder& b) { b.pciConfig({0, 0x18, 3}, 0x0E9, 0); }},
-        {"configuration offset past FFC", [](MachineBuilder& b) { b.pciConfig({0, 0x18, 3}, 0x1000, 0); }},
-        {"device 20h", [](MachineBuilder& b) { b.pciFunction({0, 0x20, 0}); }},
-        {"function 8", [](MachineBuilder& b) { b.pciFunction({0, 0x18, 8}); }},
+        {"processor listed twice",
+         [](MachineBuilder& b) {
+             b.processor(1, 0);
+             b.processor(1, 1);
+         }},
+        {"odd configuration offset",
+         [](MachineBuilder& b) {
+             b.pciConfig({0, 0x18, 3}, 0x0E9, 0);
+         }},
+        {"configuration offset past FFC",
+         [](MachineBuilder& b) {
+             b.pciConfig({0, 0x18, 3}, 0x1000, 0);
+         }},
+        {"device 20h",
+         [](MachineBuilder& b) {
+             b.pciFunction({0, 0x20, 0});
+         }},
+        {"function 8",
+         [](MachineBuilder& b) {
+             b.pciFunction({0, 0x18, 8});
+         }},
     };
     for (const auto& [name, apply] : cases) {
         MachineBuilder builder;

@@ -1,11 +1,10 @@
-#include "sim/profile/ProfileLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "sim/profile/ProfileLoader.h"
 #include "sim/testing/FirmwareBytes.h"
 
 namespace sim {
@@ -91,8 +90,10 @@ TEST_F(ProfileLoaderTest, LoadsEveryKindOfField)
 
     std::vector<std::string> signatures;
     for (const auto& table : profile.firmware.acpiTables) signatures.push_back(table.signature);
-    EXPECT_EQ(signatures, (std::vector<std::string>{"RSD PTR ", "RSDT", "XSDT", "FACP", "FACS", "DSDT", "SSDT", "MYTB", "MCFG"}));
-    EXPECT_EQ(readText(machine.memory, profile.firmware.acpiTables[6].address + 36, 5), std::string("\x08_PSS"));
+    EXPECT_EQ(signatures, (std::vector<std::string>{"RSD PTR ", "RSDT", "XSDT", "FACP", "FACS", "DSDT",
+                                                    "SSDT", "MYTB", "MCFG"}));
+    EXPECT_EQ(readText(machine.memory, profile.firmware.acpiTables[6].address + 36, 5),
+              std::string("\x08_PSS"));
     EXPECT_EQ(profile.firmware.smbiosEntryPoint, 0xF0800u);
     EXPECT_EQ(profile.firmware.smbiosStructureCount, 3u);
 }
@@ -107,8 +108,10 @@ struct BadProfile {
 TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
 {
     const BadProfile cases[] = {
-        {"processor number as a string", R"("number": 1,)", R"("number": "0x1",)", "processors.list[1].number"},
-        {"processor number with a fraction", R"("number": 1,)", R"("number": 1.5,)", "processors.list[1].number"},
+        {"processor number as a string", R"("number": 1,)", R"("number": "0x1",)",
+         "processors.list[1].number"},
+        {"processor number with a fraction", R"("number": 1,)", R"("number": 1.5,)",
+         "processors.list[1].number"},
         {"processor number out of range", R"("number": 1,)", R"("number": 64,)", "processors.list[1].number"},
         {"processor listed twice", R"("number": 1,)", R"("number": 0,)", "processors.list[1].number"},
         {"odd configuration offset", R"("1E0")", R"("0E9")", "pci[0].config.0E9"},
@@ -131,7 +134,8 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
          "processors.affinity"},
         {"ACPI revision 1", R"("revision": 2)", R"("revision": 1)", "acpi.revision"},
         {"SMBIOS structure type mismatch", R"("type": 1)", R"("type": 2)", "smbios.structures[1].hex"},
-        {"SMBIOS dump and structures", R"("table": "000E0000",)", R"("table": "000E0000", "dump": "blob.bin",)", "smbios"},
+        {"SMBIOS dump and structures", R"("table": "000E0000",)",
+         R"("table": "000E0000", "dump": "blob.bin",)", "smbios"},
         {"driver presence as a string", R"("present": false)", R"("present": "no")", "driver.present"},
         {"no processors", R"("processors": {)", R"("cpus": {)", "cpus"},
         {"mmconfig without its base", R"({ "base": "E0000000" })", "{}", "mmconfig"},
@@ -148,7 +152,8 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
             ADD_FAILURE() << "accepted: " << bad.problem;
         } catch (const ProfileError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.rfind(file.string() + ": " + bad.field, 0), 0u) << bad.problem << ": " << message;
+            EXPECT_EQ(message.rfind(file.string() + ": " + bad.field, 0), 0u)
+                << bad.problem << ": " << message;
         }
     }
 }

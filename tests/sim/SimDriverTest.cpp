@@ -45,7 +45,13 @@ Buffer extRequest(sim::PciAddress f, std::uint8_t width, std::uint16_t offset, s
                   std::uint8_t segment = 0)
 {
     Buffer b(12);
-    b.put(0, segment).put(1, f.bus).put(2, f.device).put(3, f.function).put(4, width).put(6, offset).put(8, value);
+    b.put(0, segment)
+        .put(1, f.bus)
+        .put(2, f.device)
+        .put(3, f.function)
+        .put(4, width)
+        .put(6, offset)
+        .put(8, value);
     return b;
 }
 
@@ -220,8 +226,10 @@ TEST(SimDriverMemory, SearchFindsThePatternOnStepPositions)
     EXPECT_EQ(std::memcmp(found.bytes.data() + 290, "RSD PTR \x42", 9), 0);
     EXPECT_EQ(found.bytes[299], 0);
 
-    EXPECT_NE(search(0xE0008, 0x20000, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "match off the step grid";
-    EXPECT_NE(search(0xE0000, 0x10010, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "match beyond the region";
+    EXPECT_NE(search(0xE0008, 0x20000, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u)
+        << "match off the step grid";
+    EXPECT_NE(search(0xE0000, 0x10010, 16, "RSD PTR ", 9).get<std::uint16_t>(32), 0u)
+        << "match beyond the region";
     EXPECT_NE(search(0xE0000, 0x20000, 0, "RSD PTR ", 9).get<std::uint16_t>(32), 0u) << "step 0";
 
     // Large regions are scanned piecewise; matches beyond the first 64 KiB, with small and
@@ -245,14 +253,17 @@ struct ConfigCase {
 TEST(SimDriverConfig, LegacyAndExtendedReadsOfEachWidth)
 {
     Session s;
-    const ConfigCase legacy[] = {{4, 0x44, 0xAABBCCDD}, {2, 0x46, 0xAABB}, {1, 0x45, 0xCC}, {2, 0x45, 0xBBCC}};
+    const ConfigCase legacy[] = {
+        {4, 0x44, 0xAABBCCDD}, {2, 0x46, 0xAABB}, {1, 0x45, 0xCC}, {2, 0x45, 0xBBCC}};
     for (const auto& c : legacy) {
-        Buffer b = configRequest(simtest::kNorthbridge, c.width, static_cast<std::uint8_t>(c.offset), 0x99999999);
+        Buffer b =
+            configRequest(simtest::kNorthbridge, c.width, static_cast<std::uint8_t>(c.offset), 0x99999999);
         ASSERT_TRUE(s.send(kCfgRead, b).ok);
         EXPECT_EQ(b.get<std::uint8_t>(5), 0u);
         EXPECT_EQ(b.get<std::uint32_t>(6), c.expected) << "width " << int{c.width} << " offset " << c.offset;
     }
-    const ConfigCase extended[] = {{4, 0x1E0, 0x800001A8}, {2, 0x1E2, 0x8000}, {1, 0x1E0, 0xA8}, {4, 0x000, 0x12031022}};
+    const ConfigCase extended[] = {
+        {4, 0x1E0, 0x800001A8}, {2, 0x1E2, 0x8000}, {1, 0x1E0, 0xA8}, {4, 0x000, 0x12031022}};
     for (const auto& c : extended) {
         Buffer b = extRequest(simtest::kMiscControl, c.width, c.offset);
         ASSERT_TRUE(s.send(kExtRead, b).ok);
@@ -389,8 +400,8 @@ TEST(SimDriverCatalogue, WrongSizesAndUnknownCodesAreRefused)
         std::uint32_t code;
         std::uint32_t in, out;
     };
-    const Case cases[] = {{kMsrRead, 16, 20}, {kMsrRead, 20, 16}, {kCfgRead, 12, 12}, {kExtRead, 10, 10},
-                          {kMemRead, 264, 268}, {kMap, 32, 32},   {0xFFF02878, 0, 0},  {0x12345678, 0, 0}};
+    const Case cases[] = {{kMsrRead, 16, 20},   {kMsrRead, 20, 16}, {kCfgRead, 12, 12}, {kExtRead, 10, 10},
+                          {kMemRead, 264, 268}, {kMap, 32, 32},     {0xFFF02878, 0, 0}, {0x12345678, 0, 0}};
     for (const auto& c : cases) {
         std::vector<std::uint8_t> in(c.in, 0), out(c.out, 0xAB);
         auto outcome = s.platform.deviceIoControl(s.handle, c.code, in.data(), c.in, out.data(), c.out);
@@ -451,7 +462,8 @@ TEST(SimDriverFaults, InjectedFailuresReachTheCaller)
     EXPECT_TRUE(s.send(kMap, mapped).ok);
     EXPECT_TRUE(s.send(kUnmap, mapped).ok);
 
-    driver.failConfigRead(simtest::kMiscControl, std::nullopt, sim::ConfigRoute::Ports | sim::ConfigRoute::Mapped);
+    driver.failConfigRead(simtest::kMiscControl, std::nullopt,
+                          sim::ConfigRoute::Ports | sim::ConfigRoute::Mapped);
     writePort(s, 0x0CF8, 4, configAddress(simtest::kMiscControl, 0x40));
     Buffer data = portRequest(0x0CFC, 4);
     EXPECT_FALSE(s.send(kPortRead, data).ok);

@@ -62,7 +62,8 @@ TEST(SimPlatform, DeviceInterfaceOpenAndClose)
     p.closeHandle(a);
     EXPECT_EQ(p.openHandleCount(), 1u);
     std::uint32_t value = 0;
-    EXPECT_EQ(p.deviceIoControl(a, 0xFFF02800, nullptr, 0, &value, 4).error, static_cast<std::uint32_t>(EBADF));
+    EXPECT_EQ(p.deviceIoControl(a, 0xFFF02800, nullptr, 0, &value, 4).error,
+              static_cast<std::uint32_t>(EBADF));
     EXPECT_TRUE(p.deviceIoControl(b, 0xFFF02800, nullptr, 0, &value, 4).ok);
     EXPECT_FALSE(p.openDevice("/dev/other", a, error));
     EXPECT_EQ(error, static_cast<std::uint32_t>(ENOENT));
@@ -136,13 +137,22 @@ TEST(SimTrace, OneLinePerRequestIncludingOpenAndClose)
     // Fields of the 20-byte MSR request: number, low, high, aux2, aux1.
     const std::string zeros(8, '0');
     const std::string sent = "640001c0" + zeros + zeros + zeros + zeros;
-    const std::string reply = "640001c0" "02000000" "00000080" + zeros + zeros;
+    const std::string reply =
+        "640001c0"
+        "02000000"
+        "00000080" +
+        zeros + zeros;
     const std::string absentMsr = "341201c0" + zeros + zeros + zeros + zeros;
-    EXPECT_EQ(trace.str(), "1 cpu=2 code=open in=- out=- ok=1 error=0\n"
-                           "2 cpu=2 code=0xFFF02804 in=" + sent + " out=" + reply + " ok=1 error=0\n"
-                           "3 cpu=2 code=0xFFF02804 in=" + absentMsr + " out=" + absentMsr + " ok=0 error=5\n"
-                           "4 cpu=2 code=0xFFF02800 in=- out=00000000 ok=1 error=0\n"
-                           "5 cpu=2 code=close in=- out=- ok=1 error=0\n");
+    EXPECT_EQ(trace.str(),
+              "1 cpu=2 code=open in=- out=- ok=1 error=0\n"
+              "2 cpu=2 code=0xFFF02804 in=" +
+                  sent + " out=" + reply +
+                  " ok=1 error=0\n"
+                  "3 cpu=2 code=0xFFF02804 in=" +
+                  absentMsr + " out=" + absentMsr +
+                  " ok=0 error=5\n"
+                  "4 cpu=2 code=0xFFF02800 in=- out=00000000 ok=1 error=0\n"
+                  "5 cpu=2 code=close in=- out=- ok=1 error=0\n");
 }
 
 TEST(SimTrace, WritesToAFileOfItsOwn)

@@ -58,7 +58,8 @@ sim::MachineBuilder build(const Shape& shape)
         .cpuid(0x00000000, {0x00000001, 0, 0, 0})
         .cpuid(0x00000001, {shape.signature, 0, 0, 0})
         .cpuid(0x80000000, {0x80000008, 0, 0, 0})
-        .cpuid(0x80000008, {0x00003030, 0, (shape.coreBits << 12) | static_cast<std::uint32_t>(coresPerPackage - 1), 0})
+        .cpuid(0x80000008,
+               {0x00003030, 0, (shape.coreBits << 12) | static_cast<std::uint32_t>(coresPerPackage - 1), 0})
         .msr(kNbCfg, kLowCoreBits)
         .msr(kMmioConfigBaseMsr, kWindow | kWindowEnabled256Buses);
 
@@ -74,8 +75,10 @@ sim::MachineBuilder build(const Shape& shape)
         for (std::uint8_t function = 0; function < 5; ++function)
             builder.pciConfig({0, device, function}, 0x00, (shape.deviceId + function) << 16 | kVendor);
         std::uint32_t capabilities = static_cast<std::uint32_t>(shape.coresPerNode - 1) << 12;
-        if (shape.nodesPerPackage == 2) capabilities |= kMultiNode | static_cast<std::uint32_t>(node % 2) << 30;
-        builder.pciConfig({0, device, 3}, kF3x68, kEightBitApicIds).pciConfig({0, device, 3}, kF3xE8, capabilities);
+        if (shape.nodesPerPackage == 2)
+            capabilities |= kMultiNode | static_cast<std::uint32_t>(node % 2) << 30;
+        builder.pciConfig({0, device, 3}, kF3x68, kEightBitApicIds)
+            .pciConfig({0, device, 3}, kF3xE8, capabilities);
     }
     builder.mmconfig(kWindow);
     return builder;

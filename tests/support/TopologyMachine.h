@@ -14,9 +14,9 @@ struct TopologyMachine {
     std::uint32_t signature = 0;        // CPUID 1 EAX
     std::uint32_t addressSizesEcx = 0;  // CPUID 8000_0008 ECX: [15:12] core-ID size, [7:0] cores - 1
     std::vector<std::pair<int, int>> processors{};  // operating-system number, APIC ID
-    std::optional<bool> lowCoreBits{};  // MSR C001_001F bit 54; absent MSR when unset
-    bool wideApicIds = false;           // F3x68 bits 18:17
-    std::map<int, std::uint32_t> capabilities{};  // node -> F3xE8; node 0 is always present
+    std::optional<bool> lowCoreBits{};              // MSR C001_001F bit 54; absent MSR when unset
+    bool wideApicIds = false;                       // F3x68 bits 18:17
+    std::map<int, std::uint32_t> capabilities{};    // node -> F3xE8; node 0 is always present
     std::optional<std::uint64_t> affinity{};
     std::optional<unsigned> reported{};
     bool driverPresent = true;
@@ -28,7 +28,8 @@ struct TopologyMachine {
             .cpuid(0x00000001, {signature, 0, 0, 0})
             .cpuid(0x80000008, {0x00003030, 0, addressSizesEcx, 0});
         if (lowCoreBits) builder.defaults().msr(0xC001001F, *lowCoreBits ? std::uint64_t{1} << 54 : 0);
-        for (const auto& [number, apicId] : processors) builder.processor(number, static_cast<unsigned>(apicId));
+        for (const auto& [number, apicId] : processors)
+            builder.processor(number, static_cast<unsigned>(apicId));
         if (reported) builder.reported(*reported);
         if (affinity) builder.affinity(*affinity);
         auto nodes = capabilities;

@@ -4,14 +4,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "cpu/CPUFeatures.h"
-#include "cpu/CPUTopology.h"
-#include "firmware/ACPITables.h"
 #include "base/Bits.h"
 #include "base/ByteReader.h"
 #include "base/Halves.h"
-#include "hw/regs/msr.h"
+#include "cpu/CPUFeatures.h"
+#include "cpu/CPUTopology.h"
+#include "firmware/ACPITables.h"
 #include "hw/hub/system_accessor.h"
+#include "hw/regs/msr.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
+#include "base/Bits.h"
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
-#include "base/Bits.h"
-#include "hw/regs/northbridge.h"
 #include "hw/hub/system_accessor.h"
+#include "hw/regs/northbridge.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "hw/hub/PCIExtHelper.h"
 #include "hw/PCIAdapter.h"
+#include "hw/hub/PCIExtHelper.h"
 
 class SystemAccessor;
 

@@ -33,12 +33,30 @@ void SystemAccessor::fill(Table<Accessor>& table)
     for (const CPU* cpu : topology->cpus) table[*cpu] = std::make_unique<Implementation>(cpu);
 }
 
-void SystemAccessor::createAPICAccessors() { fill<APIC_win>(apics); }
-void SystemAccessor::createCPUIDAccessors() { fill<CPUID_win>(cpuids); }
-void SystemAccessor::createIOAccessors() { fill<IO_win>(ios); }
-void SystemAccessor::createMemoryAccessors() { fill<Memory_win>(memories); }
-void SystemAccessor::createMMIOAccessors() { fill<MMIO_win>(mmios); }
-void SystemAccessor::createMSRAccessors() { fill<MSR_win>(msrs); }
+void SystemAccessor::createAPICAccessors()
+{
+    fill<APIC_win>(apics);
+}
+void SystemAccessor::createCPUIDAccessors()
+{
+    fill<CPUID_win>(cpuids);
+}
+void SystemAccessor::createIOAccessors()
+{
+    fill<IO_win>(ios);
+}
+void SystemAccessor::createMemoryAccessors()
+{
+    fill<Memory_win>(memories);
+}
+void SystemAccessor::createMMIOAccessors()
+{
+    fill<MMIO_win>(mmios);
+}
+void SystemAccessor::createMSRAccessors()
+{
+    fill<MSR_win>(msrs);
+}
 
 FidVidChanger* SystemAccessor::getFidVidChanger(const CPU& cpu) const
 {
@@ -63,7 +81,8 @@ std::unique_ptr<PState::PStateList> SystemAccessor::createPStateList()
     return PStateListFactory::make(family, this);
 }
 
-std::unique_ptr<PStateTable::PStateTableList> SystemAccessor::createPStateTableList(PStateTableListFactoryParam param)
+std::unique_ptr<PStateTable::PStateTableList> SystemAccessor::createPStateTableList(
+    PStateTableListFactoryParam param)
 {
     CPUFeatures::Family family{};
     if (!firstFamily(family)) return nullptr;

@@ -17,7 +17,10 @@ struct Northbridge {
     static constexpr std::uint32_t kFirstDevice = 0x18;
 
     // The device number of node `node`'s northbridge.
-    static constexpr std::uint32_t device(int node) { return kFirstDevice + static_cast<std::uint32_t>(node); }
+    static constexpr std::uint32_t device(int node)
+    {
+        return kFirstDevice + static_cast<std::uint32_t>(node);
+    }
 };
 
 // F3xE8: northbridge capabilities.

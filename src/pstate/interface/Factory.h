@@ -49,6 +49,8 @@ private:
 template <class Product, class Param>
 class FamilyFactory : public Factory<CPUFeatures::Family, Product, Param> {
 protected:
-    explicit FamilyFactory(CPUFeatures::Family family) : Factory<CPUFeatures::Family, Product, Param>(family) {}
+    explicit FamilyFactory(CPUFeatures::Family family) : Factory<CPUFeatures::Family, Product, Param>(family)
+    {
+    }
     ~FamilyFactory() = default;
 };

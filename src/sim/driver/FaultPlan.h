@@ -26,7 +26,8 @@ public:
     // Every request with this code fails with the platform error code.
     void failRequest(std::uint32_t code, std::uint32_t error) { requestErrors_[code] = error; }
     // Accesses to an MSR fail as if it did not exist, on one processor or on all.
-    void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both, std::optional<int> processor = std::nullopt)
+    void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both,
+                 std::optional<int> processor = std::nullopt)
     {
         msrFaults_.push_back({msr, access, processor});
     }

@@ -49,8 +49,8 @@ void RequestTrace::device(int processor, const char* what, bool ok, std::uint32_
     line(processor, what, "-", "-", ok, error);
 }
 
-void RequestTrace::line(int processor, const std::string& code, const std::string& in, const std::string& out, bool ok,
-                        std::uint32_t error)
+void RequestTrace::line(int processor, const std::string& code, const std::string& in, const std::string& out,
+                        bool ok, std::uint32_t error)
 {
     std::lock_guard lock(mutex_);
     if (!stream_) return;

@@ -22,8 +22,8 @@ public:
     bool writeToFile(const std::string& path);
     bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
 
-    void request(int processor, std::uint32_t code, const std::string& inHex, const void* out, std::uint32_t outSize,
-                 bool ok, std::uint32_t error);
+    void request(int processor, std::uint32_t code, const std::string& inHex, const void* out,
+                 std::uint32_t outSize, bool ok, std::uint32_t error);
     void device(int processor, const char* what, bool ok, std::uint32_t error);
 
     static std::string hex(const void* bytes, std::uint32_t size);

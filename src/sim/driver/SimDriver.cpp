@@ -33,33 +33,45 @@ constexpr std::size_t kBlockAddress = 0, kBlockLength = 8, kBlockData = 12;
 constexpr std::uint16_t kBlockCapacity = 256;
 // Search request.
 constexpr std::size_t kSearchStart = 0, kSearchMatch = 8, kSearchRegion = 16, kSearchStep = 20,
-                      kSearchPatternLength = 24, kSearchCopyCount = 28, kSearchPattern = 34, kSearchFound = 290;
+                      kSearchPatternLength = 24, kSearchCopyCount = 28, kSearchPattern = 34,
+                      kSearchFound = 290;
 constexpr std::uint32_t kSearchPatternCapacity = 256, kSearchFoundCapacity = 8192;
 // Configuration request: bus, device, function, width, offset (8-bit), status, value.
-constexpr std::size_t kCfgBus = 0, kCfgDevice = 1, kCfgFunction = 2, kCfgWidth = 3, kCfgOffset = 4, kCfgValue = 6;
+constexpr std::size_t kCfgBus = 0, kCfgDevice = 1, kCfgFunction = 2, kCfgWidth = 3, kCfgOffset = 4,
+                      kCfgValue = 6;
 // Extended configuration request: segment, bus, device, function, width, status, offset (16-bit), value.
-constexpr std::size_t kExtSegment = 0, kExtBus = 1, kExtDevice = 2, kExtFunction = 3, kExtWidth = 4, kExtOffset = 6,
-                      kExtValue = 8;
+constexpr std::size_t kExtSegment = 0, kExtBus = 1, kExtDevice = 2, kExtFunction = 3, kExtWidth = 4,
+                      kExtOffset = 6, kExtValue = 8;
 constexpr unsigned kLegacyConfigSize = 256;
 // APIC request: offset, status, extra byte, value.
 constexpr std::size_t kApicOffset = 0, kApicExtra = 3, kApicValue = 4;
 constexpr std::uint16_t kApicLastRegister = 0x3F0, kApicIdRegister = 0x20;
 // Mapping request: address, length, status, handle, process address, mode.
-constexpr std::size_t kMapAddress = 0, kMapLength = 8, kMapStatus = 12, kMapHandle = 16, kMapProcessAddress = 24;
+constexpr std::size_t kMapAddress = 0, kMapLength = 8, kMapStatus = 12, kMapHandle = 16,
+                      kMapProcessAddress = 24;
 
-bool validWidth(unsigned width) { return width == 1 || width == 2 || width == 4; }
+bool validWidth(unsigned width)
+{
+    return width == 1 || width == 2 || width == 4;
+}
 
-bool validFunction(std::uint8_t device, std::uint8_t function) { return device < 32 && function < 8; }
+bool validFunction(std::uint8_t device, std::uint8_t function)
+{
+    return device < 32 && function < 8;
+}
 
 }  // namespace
 
-SimDriver::SimDriver(Machine& machine) : machine_(machine), space_(machine), ports_(machine), mappings_(space_)
+SimDriver::SimDriver(Machine& machine)
+    : machine_(machine), space_(machine), ports_(machine), mappings_(space_)
 {
     for (Processor& processor : machine_.processors) {
         if (processor.number < 0 || processor.number >= static_cast<int>(byNumber_.size()))
-            throw std::runtime_error("processor number " + std::to_string(processor.number) + " is outside 0 to 63");
+            throw std::runtime_error("processor number " + std::to_string(processor.number) +
+                                     " is outside 0 to 63");
         if (byNumber_[static_cast<std::size_t>(processor.number)])
-            throw std::runtime_error("processor number " + std::to_string(processor.number) + " appears twice");
+            throw std::runtime_error("processor number " + std::to_string(processor.number) +
+                                     " appears twice");
         byNumber_[static_cast<std::size_t>(processor.number)] = &processor;
     }
 }
@@ -125,7 +137,8 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
         reply = {false, kErrorInvalid};
     } else if ((inSize > 0 && !in) || (outSize > 0 && !out)) {
         reply = {false, kErrorFault};
-    } else if (layout->inSize == RequestLayout::kCallerSized || layout->outSize == RequestLayout::kCallerSized) {
+    } else if (layout->inSize == RequestLayout::kCallerSized ||
+               layout->outSize == RequestLayout::kCallerSized) {
         // Only requests the tool never sends have caller-chosen sizes.
         if (outSize > 0) std::memset(out, 0, outSize);
     } else {
@@ -158,27 +171,42 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
 SimDriver::Reply SimDriver::dispatch(std::uint32_t code, Processor* processor, std::uint8_t* buffer)
 {
     switch (code) {
-    case code::kMsrRead: return msr(false, processor, buffer);
-    case code::kMsrWrite: return msr(true, processor, buffer);
-    case code::kPortRead: return port(false, processor, buffer);
-    case code::kPortWrite: return port(true, processor, buffer);
-    case code::kMemoryRead: return memoryBlock(false, buffer);
-    case code::kMemoryWrite: return memoryBlock(true, buffer);
-    case code::kMemorySearch: return memorySearch(buffer);
-    case code::kConfigRead: return config(false, buffer);
-    case code::kConfigWrite: return config(true, buffer);
-    case code::kConfigReadExt: return configExt(false, buffer);
-    case code::kConfigWriteExt: return configExt(true, buffer);
-    case code::kApicRead: return apic(false, processor, buffer);
-    case code::kApicWrite: return apic(true, processor, buffer);
-    case code::kMapPhysical: return map(buffer);
-    case code::kUnmapPhysical: return unmap(buffer);
-    default: {
-        // Requests the tool never sends: through, with zeroed outputs.
-        const RequestLayout* layout = findRequest(code);
-        std::memset(buffer, 0, layout->outSize);
-        return {};
-    }
+        case code::kMsrRead:
+            return msr(false, processor, buffer);
+        case code::kMsrWrite:
+            return msr(true, processor, buffer);
+        case code::kPortRead:
+            return port(false, processor, buffer);
+        case code::kPortWrite:
+            return port(true, processor, buffer);
+        case code::kMemoryRead:
+            return memoryBlock(false, buffer);
+        case code::kMemoryWrite:
+            return memoryBlock(true, buffer);
+        case code::kMemorySearch:
+            return memorySearch(buffer);
+        case code::kConfigRead:
+            return config(false, buffer);
+        case code::kConfigWrite:
+            return config(true, buffer);
+        case code::kConfigReadExt:
+            return configExt(false, buffer);
+        case code::kConfigWriteExt:
+            return configExt(true, buffer);
+        case code::kApicRead:
+            return apic(false, processor, buffer);
+        case code::kApicWrite:
+            return apic(true, processor, buffer);
+        case code::kMapPhysical:
+            return map(buffer);
+        case code::kUnmapPhysical:
+            return unmap(buffer);
+        default: {
+            // Requests the tool never sends: through, with zeroed outputs.
+            const RequestLayout* layout = findRequest(code);
+            std::memset(buffer, 0, layout->outSize);
+            return {};
+        }
     }
 }
 
@@ -192,8 +220,8 @@ SimDriver::Reply SimDriver::msr(bool write, Processor* processor, std::uint8_t* 
         faults_.msrFails(number, write ? MsrAccess::Write : MsrAccess::Read, processor->number))
         return {false, kErrorHardware};
     if (write) {
-        it->second =
-            base::joinHalves(loadLittle<std::uint32_t>(buffer, kMsrHigh), loadLittle<std::uint32_t>(buffer, kMsrLow));
+        it->second = base::joinHalves(loadLittle<std::uint32_t>(buffer, kMsrHigh),
+                                      loadLittle<std::uint32_t>(buffer, kMsrLow));
     } else {
         storeLittle(buffer, kMsrLow, base::lowHalf(it->second));
         storeLittle(buffer, kMsrHigh, base::highHalf(it->second));
@@ -232,7 +260,8 @@ SimDriver::Reply SimDriver::memoryBlock(bool write, std::uint8_t* buffer)
     const auto length = loadLittle<std::uint16_t>(buffer, kBlockLength);
     // Refused outright: a request that went through with nothing moved would leave a
     // caller that advances by the length field stuck.
-    if (length == 0 || length > kBlockCapacity || address > std::numeric_limits<std::uint64_t>::max() - length)
+    if (length == 0 || length > kBlockCapacity ||
+        address > std::numeric_limits<std::uint64_t>::max() - length)
         return {false, kErrorInvalid};
     if (write)
         space_.write(address, buffer + kBlockData, length);
@@ -262,15 +291,15 @@ SimDriver::Reply SimDriver::memorySearch(std::uint8_t* buffer)
     std::vector<std::uint8_t> window(kWindow + patternLength);
     std::uint64_t candidate = start;
     while (end - candidate >= patternLength) {
-        const std::size_t span = static_cast<std::size_t>(
-            std::min<std::uint64_t>(end - candidate, step >= kWindow ? patternLength : kWindow + patternLength));
+        const std::size_t span = static_cast<std::size_t>(std::min<std::uint64_t>(
+            end - candidate, step >= kWindow ? patternLength : kWindow + patternLength));
         const std::uint64_t windowStart = candidate;
         space_.read(windowStart, window.data(), span);
         while (candidate - windowStart + patternLength <= span) {
             if (std::memcmp(window.data() + (candidate - windowStart), pattern, patternLength) == 0) {
                 storeLittle(buffer, kSearchMatch, candidate);
-                const std::uint64_t copyable = std::min<std::uint64_t>(
-                    copyCount, std::numeric_limits<std::uint64_t>::max() - candidate);
+                const std::uint64_t copyable =
+                    std::min<std::uint64_t>(copyCount, std::numeric_limits<std::uint64_t>::max() - candidate);
                 space_.read(candidate, buffer + kSearchFound, static_cast<std::size_t>(copyable));
                 return {};
             }
@@ -310,7 +339,8 @@ SimDriver::Reply SimDriver::configExt(bool write, std::uint8_t* buffer)
     const PciAddress function{buffer[kExtBus], buffer[kExtDevice], buffer[kExtFunction]};
     const unsigned width = buffer[kExtWidth];
     const unsigned offset = loadLittle<std::uint16_t>(buffer, kExtOffset);
-    if (!validWidth(width) || !validFunction(function.device, function.function) || offset + width > kPciFunctionSize)
+    if (!validWidth(width) || !validFunction(function.device, function.function) ||
+        offset + width > kPciFunctionSize)
         return {true, 0, kStatusInvalidParameter};
     if (buffer[kExtSegment] != 0) {
         // The machine has one segment; others are empty and read as all ones.
@@ -355,9 +385,10 @@ bool SimDriver::mappedRangeFails(std::uint64_t physical, std::uint32_t length) c
             address = *machine_.mmconfigBase;
             continue;
         }
-        const auto run =
-            static_cast<unsigned>(std::min<std::uint64_t>(end - address, kPciFunctionSize - location->offset));
-        if (faults_.configReadFails(ConfigRoute::Mapped, location->function, location->offset, run)) return true;
+        const auto run = static_cast<unsigned>(
+            std::min<std::uint64_t>(end - address, kPciFunctionSize - location->offset));
+        if (faults_.configReadFails(ConfigRoute::Mapped, location->function, location->offset, run))
+            return true;
         address += run;
     }
     return false;

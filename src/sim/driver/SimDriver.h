@@ -7,11 +7,11 @@
 #include "platform/Platform.h"
 #include "sim/driver/Catalogue.h"
 #include "sim/driver/FaultPlan.h"
+#include "sim/driver/Mappings.h"
+#include "sim/driver/RequestTrace.h"
 #include "sim/model/IoPorts.h"
 #include "sim/model/Machine.h"
-#include "sim/driver/Mappings.h"
 #include "sim/model/PhysicalSpace.h"
-#include "sim/driver/RequestTrace.h"
 
 namespace sim {
 
@@ -41,14 +41,15 @@ public:
 
     // One I/O-control request, carried out on the processor with this operating-system number
     // (one the machine lacks makes processor-bound requests fail).
-    platform::IoControlOutcome request(int processor, std::uint32_t code, const void* in, std::uint32_t inSize,
-                                       void* out, std::uint32_t outSize);
+    platform::IoControlOutcome request(int processor, std::uint32_t code, const void* in,
+                                       std::uint32_t inSize, void* out, std::uint32_t outSize);
 
     // The processor with an operating-system number, or null.
     Processor* processor(int number);
 
     void failRequest(std::uint32_t code, std::uint32_t error);
-    void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both, std::optional<int> processor = std::nullopt);
+    void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both,
+                 std::optional<int> processor = std::nullopt);
     void failConfigRead(PciAddress function, std::optional<std::uint16_t> offset = std::nullopt,
                         ConfigRoute routes = ConfigRoute::Driver);
     void setDriverStatus(std::uint32_t code, std::uint16_t status);

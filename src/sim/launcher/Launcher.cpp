@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "base/Bits.h"
 #include "base/LittleEndian.h"
+#include "platform/Platform.h"
 #include "sim/platform/SimPlatform.h"
 
 namespace sim {
@@ -18,7 +18,8 @@ using base::bits;
 
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
-    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--list-machines] [--describe] [--] [tool arguments]";
+    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--list-machines] [--describe] [--] [tool "
+    "arguments]";
 
 constexpr std::uint32_t kVendorLeaf = 0x00000000;
 constexpr std::uint32_t kSignatureLeaf = 0x00000001;
@@ -100,31 +101,35 @@ void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std
         // Composed as CPUID reports them: extended family added, extended model above the model.
         const auto family = bits(eax, 11, 8) + bits(eax, 27, 20);
         const auto model = bits(eax, 19, 16) << 4 | bits(eax, 7, 4);
-        out << "  processor " << processor.number << ": APIC ID " << processor.apicId << ", " << vendorOf(processor)
-            << " family " << hex(family, 2) << "h model " << hex(model, 2) << "h stepping " << bits(eax, 3, 0) << "\n";
+        out << "  processor " << processor.number << ": APIC ID " << processor.apicId << ", "
+            << vendorOf(processor) << " family " << hex(family, 2) << "h model " << hex(model, 2)
+            << "h stepping " << bits(eax, 3, 0) << "\n";
     }
     out << "PCI functions: " << machine.pci.size() << "\n";
     for (const auto& [address, space] : machine.pci) {
         const std::uint32_t id = base::loadLittle<std::uint32_t>(space.data(), 0);
-        out << "  " << hex(address.bus, 2) << ":" << hex(address.device, 2) << "." << int{address.function} << "  "
-            << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
+        out << "  " << hex(address.bus, 2) << ":" << hex(address.device, 2) << "." << int{address.function}
+            << "  " << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
     }
-    if (machine.mmconfigBase) out << "Memory-mapped configuration space: " << hex(*machine.mmconfigBase, 8) << "\n";
+    if (machine.mmconfigBase)
+        out << "Memory-mapped configuration space: " << hex(*machine.mmconfigBase, 8) << "\n";
     out << "ACPI tables:" << (firmware.acpiTables.empty() ? " none" : "") << "\n";
     for (const PlacedTable& table : firmware.acpiTables)
-        out << "  " << table.signature << (table.signature.size() < 8 ? std::string(8 - table.signature.size(), ' ') : "")
-            << " at " << hex(table.address, 8) << ", " << table.length << " bytes\n";
+        out << "  " << table.signature
+            << (table.signature.size() < 8 ? std::string(8 - table.signature.size(), ' ') : "") << " at "
+            << hex(table.address, 8) << ", " << table.length << " bytes\n";
     if (firmware.smbiosEntryPoint)
-        out << "SMBIOS entry point: " << hex(*firmware.smbiosEntryPoint, 8) << " (version " << int{firmware.smbiosMajor}
-            << "." << int{firmware.smbiosMinor} << ", " << firmware.smbiosStructureCount << " structures, table at "
-            << hex(firmware.smbiosTable, 8) << ", " << firmware.smbiosTableLength << " bytes)\n";
+        out << "SMBIOS entry point: " << hex(*firmware.smbiosEntryPoint, 8) << " (version "
+            << int{firmware.smbiosMajor} << "." << int{firmware.smbiosMinor} << ", "
+            << firmware.smbiosStructureCount << " structures, table at " << hex(firmware.smbiosTable, 8)
+            << ", " << firmware.smbiosTableLength << " bytes)\n";
     else
         out << "SMBIOS entry point: none\n";
     out << "QVR Tools Driver: " << (machine.driverPresent ? "present" : "absent") << "\n";
 }
 
-int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog, std::ostream& out,
-                std::ostream& err)
+int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog,
+                std::ostream& out, std::ostream& err)
 {
     const auto options = parse(argc, argv, err);
     if (!options) return kUsageError;

@@ -3,9 +3,9 @@
 #include <functional>
 #include <ostream>
 
-#include "sim/profile/FirmwareLayout.h"
-#include "sim/model/Machine.h"
 #include "sim/launcher/MachineCatalog.h"
+#include "sim/model/Machine.h"
+#include "sim/profile/FirmwareLayout.h"
 
 namespace sim {
 
@@ -16,8 +16,8 @@ using ToolEntryPoint = std::function<int(int argc, char* argv[])>;
 // Takes its own options off the front of the command line, installs a simulated platform on
 // the chosen machine and hands the rest (program name kept) to the tool unchanged. A bad
 // option or profile is reported on err with a non-zero exit.
-int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog, std::ostream& out,
-                std::ostream& err);
+int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog,
+                std::ostream& out, std::ostream& err);
 
 // The summary --describe prints: processors with APIC IDs and the family, model and stepping
 // their CPUID reports, present PCI functions, ACPI tables, the SMBIOS entry point.

@@ -49,7 +49,8 @@ std::vector<MachineCatalog::Entry> MachineCatalog::list() const
         for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
             const auto& path = item.path();
             const std::string name = path.stem().string();
-            if (path.extension() != kProfileExtension || name == kDefaultName || shipped.contains(name)) continue;
+            if (path.extension() != kProfileExtension || name == kDefaultName || shipped.contains(name))
+                continue;
             shipped[name] = descriptionOf(readText(path));
         }
     }
@@ -62,15 +63,17 @@ Profile MachineCatalog::load(const std::string& profile) const
     if (profile == kDefaultName) return loadDefaultMachine();
     std::error_code error;
     if (std::filesystem::is_regular_file(profile, error)) return ProfileLoader::loadFile(profile);
-    const bool looksLikeName = profile.find('/') == std::string::npos && !profile.ends_with(kProfileExtension);
+    const bool looksLikeName =
+        profile.find('/') == std::string::npos && !profile.ends_with(kProfileExtension);
     if (looksLikeName) {
         for (const auto& folder : folders_) {
             const auto file = folder / (profile + kProfileExtension);
             if (std::filesystem::is_regular_file(file, error)) return ProfileLoader::loadFile(file);
         }
     }
-    throw ProfileError(profile, "(file)", looksLikeName ? "no such shipped machine (see --list-machines) and no such file"
-                                                         : "no such file");
+    throw ProfileError(
+        profile, "(file)",
+        looksLikeName ? "no such shipped machine (see --list-machines) and no such file" : "no such file");
 }
 
 }  // namespace sim

@@ -5,5 +5,6 @@
 
 int main(int argc, char* argv[])
 {
-    return sim::runLauncher(argc, argv, telquinMain, sim::MachineCatalog::forThisExecutable(), std::cout, std::cerr);
+    return sim::runLauncher(argc, argv, telquinMain, sim::MachineCatalog::forThisExecutable(), std::cout,
+                            std::cerr);
 }

@@ -21,10 +21,12 @@ std::optional<ConfigLocation> IoPorts::dataLane(std::uint16_t port, bool extende
                           static_cast<std::uint16_t>(reg + (port - kConfigData))};
 }
 
-std::optional<ConfigLocation> IoPorts::configTarget(std::uint16_t port, unsigned width, bool extendedRegisters) const
+std::optional<ConfigLocation> IoPorts::configTarget(std::uint16_t port, unsigned width,
+                                                    bool extendedRegisters) const
 {
     for (unsigned lane = 0; lane < width; ++lane)
-        if (auto location = dataLane(static_cast<std::uint16_t>(port + lane), extendedRegisters)) return location;
+        if (auto location = dataLane(static_cast<std::uint16_t>(port + lane), extendedRegisters))
+            return location;
     return std::nullopt;
 }
 

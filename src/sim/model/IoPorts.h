@@ -25,7 +25,8 @@ public:
     void write(std::uint16_t port, unsigned width, std::uint32_t value, bool extendedRegisters);
 
     // The configuration register an access reaches through the data port, if any.
-    std::optional<ConfigLocation> configTarget(std::uint16_t port, unsigned width, bool extendedRegisters) const;
+    std::optional<ConfigLocation> configTarget(std::uint16_t port, unsigned width,
+                                               bool extendedRegisters) const;
 
 private:
     static bool isLatch(std::uint16_t port, unsigned width) { return port == kConfigAddress && width == 4; }

@@ -21,8 +21,8 @@ namespace sim {
 // simulated platform.
 
 struct Processor {
-    int number = 0;              // operating-system processor number, 0 to 63
-    std::uint32_t apicId = 0;    // also in CPUID 1 EBX[31:24]
+    int number = 0;                                           // operating-system processor number, 0 to 63
+    std::uint32_t apicId = 0;                                 // also in CPUID 1 EBX[31:24]
     std::map<std::uint32_t, platform::CpuidRegisters> cpuid;  // absent leaves answer zeros
     std::map<std::uint32_t, std::uint64_t> msrs;              // absent MSRs do not exist
     std::map<std::uint16_t, std::uint32_t> apic;              // local APIC registers
@@ -48,7 +48,8 @@ public:
         auto bytes = static_cast<const std::uint8_t*>(source);
         while (length > 0) {
             const std::uint64_t offset = address % kPageSize;
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize - offset, length));
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize - offset, length));
             auto& page = pages_[address / kPageSize];
             if (!page) page = std::make_unique<Page>(Page{});
             std::memcpy(page->data() + offset, bytes, chunk);
@@ -63,7 +64,8 @@ public:
         auto bytes = static_cast<std::uint8_t*>(destination);
         while (length > 0) {
             const std::uint64_t offset = address % kPageSize;
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize - offset, length));
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize - offset, length));
             auto it = pages_.find(address / kPageSize);
             if (it == pages_.end())
                 std::memset(bytes, 0, chunk);
@@ -94,10 +96,10 @@ private:
 
 struct Machine {
     std::string description;
-    std::vector<Processor> processors;     // ascending number
-    unsigned reportedCount = 0;            // processor count the system reports
-    std::uint64_t affinityMask = 0;        // processors the process may use
-    std::map<PciAddress, PciConfigSpace> pci;  // present functions only
+    std::vector<Processor> processors;              // ascending number
+    unsigned reportedCount = 0;                     // processor count the system reports
+    std::uint64_t affinityMask = 0;                 // processors the process may use
+    std::map<PciAddress, PciConfigSpace> pci;       // present functions only
     std::map<std::uint16_t, std::uint8_t> ioPorts;  // unlisted ports read FFh
     PhysicalMemory memory;
     std::optional<std::uint64_t> mmconfigBase;  // 256 MiB window for buses 0 to 255

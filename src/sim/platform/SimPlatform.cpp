@@ -93,16 +93,23 @@ void SimPlatform::clearRecords()
     cpuidCount_ = 0;
 }
 
-unsigned SimPlatform::processorCount() { return machine_.reportedCount; }
+unsigned SimPlatform::processorCount()
+{
+    return machine_.reportedCount;
+}
 
-std::uint64_t SimPlatform::processAffinityMask() { return machine_.affinityMask; }
+std::uint64_t SimPlatform::processAffinityMask()
+{
+    return machine_.affinityMask;
+}
 
 bool SimPlatform::setThreadAffinityMask(std::uint64_t mask)
 {
     {
         std::lock_guard lock(mutex_);
         affinityRequests_.push_back(mask);
-        if (mask == 0 || (mask & ~machine_.affinityMask) != 0 || (mask & refusedProcessors_) != 0) return false;
+        if (mask == 0 || (mask & ~machine_.affinityMask) != 0 || (mask & refusedProcessors_) != 0)
+            return false;
     }
     threadMasks[instance_] = mask;
     return true;
@@ -120,8 +127,8 @@ platform::CpuidRegisters SimPlatform::cpuid(std::uint32_t leaf)
     return it == processor->cpuid.end() ? platform::CpuidRegisters{} : it->second;
 }
 
-bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClass, std::vector<std::string>& paths,
-                                   std::uint32_t& error)
+bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClass,
+                                   std::vector<std::string>& paths, std::uint32_t& error)
 {
     paths.clear();
     if (!machine_.driverPresent || !sameInterfaceClass(interfaceClass, kDriverInterfaceClass)) {
@@ -151,8 +158,9 @@ bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, 
     return ok;
 }
 
-platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle, std::uint32_t code, const void* in,
-                                                        std::uint32_t inSize, void* out, std::uint32_t outSize)
+platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle, std::uint32_t code,
+                                                        const void* in, std::uint32_t inSize, void* out,
+                                                        std::uint32_t outSize)
 {
     {
         std::lock_guard lock(mutex_);
@@ -184,7 +192,10 @@ bool SimPlatform::isWow64Process()
     return wow64_;
 }
 
-void SimPlatform::freeConsole() { ++freeConsoleCalls_; }
+void SimPlatform::freeConsole()
+{
+    ++freeConsoleCalls_;
+}
 
 platform::ProductVersion SimPlatform::productVersion()
 {

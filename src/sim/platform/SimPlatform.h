@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "sim/model/Machine.h"
 #include "sim/driver/SimDriver.h"
+#include "sim/model/Machine.h"
 
 namespace sim {
 
@@ -64,7 +64,8 @@ public:
                           std::uint32_t& error) override;
     bool openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error) override;
     platform::IoControlOutcome deviceIoControl(platform::Handle handle, std::uint32_t code, const void* in,
-                                               std::uint32_t inSize, void* out, std::uint32_t outSize) override;
+                                               std::uint32_t inSize, void* out,
+                                               std::uint32_t outSize) override;
     void closeHandle(platform::Handle handle) override;
     bool isWow64Process() override;
     void freeConsole() override;

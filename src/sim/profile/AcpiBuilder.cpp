@@ -66,7 +66,10 @@ constexpr std::uint64_t kTableAlignment = 16;
 constexpr std::uint64_t kFacsAlignment = 64;
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
 
-std::string signatureOf(const Image& table) { return std::string(table.begin(), table.begin() + 4); }
+std::string signatureOf(const Image& table)
+{
+    return std::string(table.begin(), table.begin() + 4);
+}
 
 Image header(std::string_view signature, std::size_t length, std::uint8_t revision)
 {
@@ -82,17 +85,24 @@ Image header(std::string_view signature, std::size_t length, std::uint8_t revisi
     return table;
 }
 
-void fixTableChecksum(Image& table) { image::fixChecksum(table, 0, table.size(), kChecksumOffset); }
+void fixTableChecksum(Image& table)
+{
+    image::fixChecksum(table, 0, table.size(), kChecksumOffset);
+}
 
-std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 // A listed table must be whole: its header present and its length field telling its size.
 void checkListed(const Image& table, std::size_t index, bool& haveDsdt)
 {
     const std::string field = "acpi.tables[" + std::to_string(index) + "]";
     if (table.size() < kHeaderLength)
-        throw MachineError("an ACPI table needs its 36-byte header; this one has " + std::to_string(table.size()) + " bytes",
-                           field);
+        throw MachineError(
+            "an ACPI table needs its 36-byte header; this one has " + std::to_string(table.size()) + " bytes",
+            field);
     const auto length = image::get<std::uint32_t>(table, kLengthOffset);
     if (length != table.size())
         throw MachineError("the table's length field says " + std::to_string(length) + " bytes but it has " +
@@ -155,7 +165,8 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     const std::uint64_t dsdtAt = place(dsdt, kTableAlignment);
     for (std::size_t i = 1; i < listed.size(); ++i) listedAt.push_back(place(listed[i], kTableAlignment));
     if (spec_.base >= kFourGiB || cursor > kFourGiB)
-        throw MachineError("the tables must lie below 4 GiB (the RSDT and FACP hold 32-bit addresses)", "acpi.base");
+        throw MachineError("the tables must lie below 4 GiB (the RSDT and FACP hold 32-bit addresses)",
+                           "acpi.base");
 
     Image& facp = listed[0];
     image::put32(facp, kFacpFacs, static_cast<std::uint32_t>(facsAt));
@@ -198,7 +209,8 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     for (auto& [address, table] : placed) {
         if (table != &facs) fixTableChecksum(*table);  // the FACS has no checksum
         memory.write(address, table->data(), table->size());
-        layout.acpiTables.push_back({signatureOf(*table), address, static_cast<std::uint32_t>(table->size())});
+        layout.acpiTables.push_back(
+            {signatureOf(*table), address, static_cast<std::uint32_t>(table->size())});
     }
 }
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "sim/profile/FirmwareLayout.h"
 #include "sim/model/Machine.h"
+#include "sim/profile/FirmwareLayout.h"
 
 namespace sim {
 

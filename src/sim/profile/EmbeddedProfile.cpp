@@ -12,7 +12,8 @@ std::optional<std::vector<std::uint8_t>> EmbeddedFiles::read(const std::string& 
 
 Profile loadEmbeddedProfile(const EmbeddedProfile& profile)
 {
-    return ProfileLoader::load(std::string(profile.name) + " (built in)", profile.json, EmbeddedFiles(profile));
+    return ProfileLoader::load(std::string(profile.name) + " (built in)", profile.json,
+                               EmbeddedFiles(profile));
 }
 
 }  // namespace sim

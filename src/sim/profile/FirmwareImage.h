@@ -25,9 +25,18 @@ void put(std::vector<std::uint8_t>& image, std::size_t offset, T value)
     checkField(image, offset, sizeof(T));
     base::storeLittle(image.data(), offset, value);
 }
-inline void put16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value) { put(image, offset, value); }
-inline void put32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value) { put(image, offset, value); }
-inline void put64(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value) { put(image, offset, value); }
+inline void put16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value)
+{
+    put(image, offset, value);
+}
+inline void put32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value)
+{
+    put(image, offset, value);
+}
+inline void put64(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value)
+{
+    put(image, offset, value);
+}
 
 inline void putText(std::vector<std::uint8_t>& image, std::size_t offset, std::string_view text)
 {
@@ -49,7 +58,8 @@ inline std::uint8_t sum(const std::vector<std::uint8_t>& image, std::size_t offs
 }
 
 // Sets the byte at checksumOffset so that the covered bytes add up to zero.
-inline void fixChecksum(std::vector<std::uint8_t>& image, std::size_t offset, std::size_t length, std::size_t checksumOffset)
+inline void fixChecksum(std::vector<std::uint8_t>& image, std::size_t offset, std::size_t length,
+                        std::size_t checksumOffset)
 {
     image.at(checksumOffset) = 0;
     image.at(checksumOffset) = static_cast<std::uint8_t>(0x100 - sum(image, offset, length));

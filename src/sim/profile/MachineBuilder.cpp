@@ -46,7 +46,8 @@ void applyBrand(Processor& processor, const std::string& brand)
     for (int leaf = 0; leaf < kBrandLeaves; ++leaf) {
         auto& registers = processor.cpuid[kFirstBrandLeaf + static_cast<std::uint32_t>(leaf)];
         for (int reg = 0; reg < 4; ++reg)
-            registers[static_cast<std::size_t>(reg)] = fourChars(brand, static_cast<std::size_t>(16 * leaf + 4 * reg));
+            registers[static_cast<std::size_t>(reg)] =
+                fourChars(brand, static_cast<std::size_t>(16 * leaf + 4 * reg));
     }
 }
 
@@ -72,14 +73,19 @@ void checkFirmwareOverlap(const FirmwareLayout& layout)
         extents.push_back({*layout.smbiosEntryPoint, kSmbiosEntryPointLength, "smbios.anchor"});
         extents.push_back({layout.smbiosTable, layout.smbiosTableLength, "smbios.table"});
     }
-    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.address < b.address; });
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.address < b.address; });
     for (std::size_t i = 1; i < extents.size(); ++i) {
         const Extent& before = extents[i - 1];
         const Extent& after = extents[i];
         if (before.address + before.length > after.address) {
-            const bool bothAcpi = std::string_view(before.field) == "acpi" && std::string_view(after.field) == "acpi";
-            const char* field = bothAcpi ? "acpi.rsdp" : (std::string_view(after.field) == "acpi" ? before.field : after.field);
-            throw MachineError("firmware at " + hex(after.address) + " overlaps firmware at " + hex(before.address), field);
+            const bool bothAcpi =
+                std::string_view(before.field) == "acpi" && std::string_view(after.field) == "acpi";
+            const char* field = bothAcpi
+                                    ? "acpi.rsdp"
+                                    : (std::string_view(after.field) == "acpi" ? before.field : after.field);
+            throw MachineError(
+                "firmware at " + hex(after.address) + " overlaps firmware at " + hex(before.address), field);
         }
     }
 }
@@ -131,8 +137,10 @@ ProcessorRegisters& MachineBuilder::processor(int number, unsigned apicId)
 {
     if (number < 0 || number >= kMaxProcessors)
         throw MachineError("processor number must be from 0 to 63, not " + std::to_string(number));
-    if (apicId > kMaxApicId) throw MachineError("APIC ID must be from 0 to 255, not " + std::to_string(apicId));
-    if (processors_.contains(number)) throw MachineError("processor " + std::to_string(number) + " is listed twice");
+    if (apicId > kMaxApicId)
+        throw MachineError("APIC ID must be from 0 to 255, not " + std::to_string(apicId));
+    if (processors_.contains(number))
+        throw MachineError("processor " + std::to_string(number) + " is listed twice");
     Listed& listed = processors_[number];
     listed.apicId = apicId;
     return listed.registers;
@@ -152,8 +160,10 @@ MachineBuilder& MachineBuilder::affinity(std::uint64_t mask)
 
 MachineBuilder& MachineBuilder::pciFunction(PciAddress address)
 {
-    if (address.device > 31) throw MachineError("PCI device must be from 00 to 1F, not " + hex(address.device));
-    if (address.function > 7) throw MachineError("PCI function must be from 0 to 7, not " + std::to_string(address.function));
+    if (address.device > 31)
+        throw MachineError("PCI device must be from 00 to 1F, not " + hex(address.device));
+    if (address.function > 7)
+        throw MachineError("PCI function must be from 0 to 7, not " + std::to_string(address.function));
     pci_[address];
     return *this;
 }
@@ -161,7 +171,8 @@ MachineBuilder& MachineBuilder::pciFunction(PciAddress address)
 MachineBuilder& MachineBuilder::pciConfig(PciAddress address, std::uint16_t offset, std::uint32_t value)
 {
     if (offset % 4 != 0 || offset > kLastConfigDword)
-        throw MachineError("configuration offset must be a multiple of 4 from 000 to FFC, not " + hex(offset));
+        throw MachineError("configuration offset must be a multiple of 4 from 000 to FFC, not " +
+                           hex(offset));
     pciFunction(address);
     pci_[address][offset] = value;
     return *this;
@@ -246,14 +257,16 @@ Machine MachineBuilder::build(FirmwareLayout* layout) const
     machine.reportedCount = reported_.value_or(static_cast<unsigned>(processors_.size()));
     machine.affinityMask = affinity_.value_or(listedMask);
     if (machine.affinityMask & ~listedMask)
-        throw MachineError("affinity mask " + hex(machine.affinityMask) + " names processors that are not listed",
-                           "processors.affinity");
+        throw MachineError(
+            "affinity mask " + hex(machine.affinityMask) + " names processors that are not listed",
+            "processors.affinity");
 
     for (const auto& [address, dwords] : pci_) {
         PciConfigSpace& space = machine.pci[address];
         space.fill(0);
         for (const auto& [offset, value] : dwords)
-            for (int i = 0; i < 4; ++i) space[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                space[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
     machine.ioPorts = io_;
     for (const auto& [address, bytes] : memory_) machine.memory.write(address, bytes.data(), bytes.size());

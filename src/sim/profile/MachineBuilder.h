@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/model/Machine.h"
 #include "sim/profile/AcpiBuilder.h"
 #include "sim/profile/FirmwareLayout.h"
-#include "sim/model/Machine.h"
 #include "sim/profile/MachineError.h"
 #include "sim/profile/SmbiosBuilder.h"
 

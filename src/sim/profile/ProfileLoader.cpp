@@ -40,7 +40,10 @@ public:
         if (!value_.is_object() || !value_.contains(key)) fail("\"" + key + "\" is missing");
         return {value_.at(key), path_.empty() ? key : path_ + "." + key};
     }
-    Field operator[](std::size_t index) const { return {value_.at(index), path_ + "[" + std::to_string(index) + "]"}; }
+    Field operator[](std::size_t index) const
+    {
+        return {value_.at(index), path_ + "[" + std::to_string(index) + "]"};
+    }
 
     // An object holding only the given keys (and "comment", which profiles may use anywhere).
     const Field& object(std::initializer_list<const char*> allowed) const
@@ -89,17 +92,22 @@ public:
     static std::uint64_t parseHex(std::string digits, int bits, const Field& where)
     {
         const std::string original = digits;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+            digits.erase(0, 2);
         if (digits.empty()) where.fail("must be a hexadecimal number, not \"" + original + "\"");
         std::uint64_t value = 0;
         for (char c : digits) {
             if (!std::isxdigit(static_cast<unsigned char>(c)))
                 where.fail("must be a hexadecimal number, not \"" + original + "\"");
-            if (value >> 60) where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
-            const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+            if (value >> 60)
+                where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
+            const int digit = std::isdigit(static_cast<unsigned char>(c))
+                                  ? c - '0'
+                                  : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
             value = value << 4 | static_cast<std::uint64_t>(digit);
         }
-        if (bits < 64 && value >> bits) where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
+        if (bits < 64 && value >> bits)
+            where.fail("\"" + original + "\" does not fit in " + std::to_string(bits) + " bits");
         return value;
     }
 
@@ -138,7 +146,8 @@ public:
 
     Profile read(const Field& root)
     {
-        root.object({"description", "processors", "pci", "mmconfig", "io", "memory", "acpi", "smbios", "driver"});
+        root.object(
+            {"description", "processors", "pci", "mmconfig", "io", "memory", "acpi", "smbios", "driver"});
         if (root.has("description")) builder_.description(root["description"].text());
         if (!root.has("processors")) root.fail("\"processors\" is missing");
         processors(root["processors"]);
@@ -193,7 +202,8 @@ private:
         if (field.has("brand")) apply(field["brand"], [&] { target.brand(field["brand"].text()); });
         if (field.has("cpuid"))
             field["cpuid"].forEachEntry([&](const std::string& key, const Field& value) {
-                target.cpuid(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)), cpuidRegisters(value));
+                target.cpuid(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)),
+                             cpuidRegisters(value));
             });
         if (field.has("msr"))
             field["msr"].forEachEntry([&](const std::string& key, const Field& value) {
@@ -201,7 +211,8 @@ private:
             });
         if (field.has("apic"))
             field["apic"].forEachEntry([&](const std::string& key, const Field& value) {
-                target.apic(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)), static_cast<std::uint32_t>(value.hex(32)));
+                target.apic(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)),
+                            static_cast<std::uint32_t>(value.hex(32)));
             });
     }
 
@@ -215,8 +226,10 @@ private:
             const std::size_t dash = text.find('-', start);
             const bool last = i + 1 == registers.size();
             if (last != (dash == std::string::npos))
-                value.fail("must be four hexadecimal registers EAX-EBX-ECX-EDX joined by '-', not \"" + text + "\"");
-            registers[i] = static_cast<std::uint32_t>(Field::parseHex(text.substr(start, dash - start), 32, value));
+                value.fail("must be four hexadecimal registers EAX-EBX-ECX-EDX joined by '-', not \"" + text +
+                           "\"");
+            registers[i] =
+                static_cast<std::uint32_t>(Field::parseHex(text.substr(start, dash - start), 32, value));
             start = dash + 1;
         }
         return registers;
@@ -242,12 +255,13 @@ private:
         const std::string text = field.text();
         const std::size_t colon = text.find(':');
         const std::size_t dot = text.find('.');
-        const bool shaped = colon != std::string::npos && dot != std::string::npos && colon < dot && dot + 2 == text.size() &&
-                            std::isdigit(static_cast<unsigned char>(text.back()));
+        const bool shaped = colon != std::string::npos && dot != std::string::npos && colon < dot &&
+                            dot + 2 == text.size() && std::isdigit(static_cast<unsigned char>(text.back()));
         if (!shaped) field.fail("must be a PCI address BB:DD.F, not \"" + text + "\"");
         const auto bus = Field::parseHex(text.substr(0, colon), 8, field);
         const auto device = Field::parseHex(text.substr(colon + 1, dot - colon - 1), 8, field);
-        return {static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device), static_cast<std::uint8_t>(text.back() - '0')};
+        return {static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device),
+                static_cast<std::uint8_t>(text.back() - '0')};
     }
 
     std::vector<std::uint8_t> file(const Field& field) const
@@ -285,7 +299,9 @@ private:
         spec.base = field["base"].hex(64);
         if (field.has("revision")) spec.revision = static_cast<int>(field["revision"].decimal(255));
         if (field.has("tables"))
-            field["tables"].forEachElement([&](const Field& table) { spec.tables.push_back(contents(table.object({"hex", "file"}))); });
+            field["tables"].forEachElement([&](const Field& table) {
+                spec.tables.push_back(contents(table.object({"hex", "file"})));
+            });
         if (field.has("mcfg")) spec.mcfgBase = field["mcfg"].hex(64);
         builder_.acpi(std::move(spec));
     }
@@ -295,13 +311,15 @@ private:
         field.object({"anchor", "table", "structures", "dump"});
         for (const char* key : {"anchor", "table"})
             if (!field.has(key)) field.fail(std::string("\"") + key + "\" is missing");
-        if (field.has("structures") == field.has("dump")) field.fail("needs exactly one of \"structures\" and \"dump\"");
+        if (field.has("structures") == field.has("dump"))
+            field.fail("needs exactly one of \"structures\" and \"dump\"");
         SmbiosSpec spec;
         spec.anchor = field["anchor"].hex(64);
         spec.table = field["table"].hex(64);
         if (field.has("dump")) spec.dump = file(field["dump"]);
         if (field.has("structures"))
-            field["structures"].forEachElement([&](const Field& s) { spec.structures.push_back(structure(s)); });
+            field["structures"].forEachElement(
+                [&](const Field& s) { spec.structures.push_back(structure(s)); });
         builder_.smbios(std::move(spec));
     }
 
@@ -316,26 +334,29 @@ private:
                 if (!field.has(key)) return std::nullopt;
                 std::string value = field[key].text();
                 if (value.empty() || value.find('\0') != std::string::npos)
-                    field[key].fail("must be non-empty text without NUL characters (leave it out when absent)");
+                    field[key].fail(
+                        "must be non-empty text without NUL characters (leave it out when absent)");
                 return value;
             };
             return SmbiosStructure::biosInformation(text("vendor"), text("version"), text("releaseDate"));
         }
         for (const char* key : {"vendor", "version", "releaseDate"})
-            if (field.has(key)) field[key].fail("belongs to a type 0 structure given by its strings, not with \"hex\"");
+            if (field.has(key))
+                field[key].fail("belongs to a type 0 structure given by its strings, not with \"hex\"");
         SmbiosStructure structure;
         structure.formatted = field["hex"].hexBytes();
         if (!structure.formatted.empty() && structure.formatted[0] != type)
-            field["hex"].fail("starts with type " + std::to_string(structure.formatted[0]) + " but \"type\" is " +
-                              std::to_string(type));
+            field["hex"].fail("starts with type " + std::to_string(structure.formatted[0]) +
+                              " but \"type\" is " + std::to_string(type));
         if (field.has("strings"))
             field["strings"].forEachElement([&](const Field& s) { structure.strings.push_back(s.text()); });
         return structure;
     }
 
-    static constexpr std::initializer_list<const char*> kRegisterKeys = {"vendor", "brand", "cpuid", "msr", "apic"};
-    static constexpr std::initializer_list<const char*> kProcessorKeys = {"number", "apicId", "vendor", "brand",
-                                                                          "cpuid",  "msr",    "apic"};
+    static constexpr std::initializer_list<const char*> kRegisterKeys = {"vendor", "brand", "cpuid", "msr",
+                                                                         "apic"};
+    static constexpr std::initializer_list<const char*> kProcessorKeys = {
+        "number", "apicId", "vendor", "brand", "cpuid", "msr", "apic"};
 
     const ProfileFiles& files_;
     MachineBuilder builder_;
@@ -391,7 +412,8 @@ Profile ProfileLoader::loadFile(const std::filesystem::path& file)
     const FolderFiles folder(file.parent_path());
     const auto bytes = FolderFiles(file.parent_path()).read(file.filename().string(), why);
     if (!bytes) throw ProfileError(file.string(), "(file)", "cannot read the profile: " + why);
-    return load(file.string(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), folder);
+    return load(file.string(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                folder);
 }
 
 Profile ProfileLoader::load(const std::string& name, std::string_view text, const ProfileFiles& files)
@@ -408,7 +430,8 @@ Profile ProfileLoader::load(const std::string& name, std::string_view text, cons
     try {
         return Reader(files).read(Field(root, ""));
     } catch (const FieldError& error) {
-        throw ProfileError(name, error.field.empty() ? std::string("(top level)") : error.field, error.problem);
+        throw ProfileError(name, error.field.empty() ? std::string("(top level)") : error.field,
+                           error.problem);
     }
 }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/profile/FirmwareLayout.h"
 #include "sim/model/Machine.h"
+#include "sim/profile/FirmwareLayout.h"
 
 namespace sim {
 
@@ -30,7 +30,8 @@ class ProfileFiles {
 public:
     virtual ~ProfileFiles() = default;
     // The bytes of the named file, or nothing with the reason in `why`.
-    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string& why) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name,
+                                                          std::string& why) const = 0;
 };
 
 // Files relative to a folder on disk.

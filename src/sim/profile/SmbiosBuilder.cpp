@@ -58,14 +58,18 @@ constexpr std::uint64_t kBiosCharacteristicsValue = 0x000000007FCB9E80;
 
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
 
-std::string structureField(std::size_t index) { return "smbios.structures[" + std::to_string(index) + "]"; }
+std::string structureField(std::size_t index)
+{
+    return "smbios.structures[" + std::to_string(index) + "]";
+}
 
 Image serialise(const SmbiosStructure& structure, std::size_t index)
 {
     const Image& formatted = structure.formatted;
     if (formatted.size() < kStructureHeader || formatted.size() > 0xFF)
-        throw MachineError("a structure's formatted area must be 4 to 255 bytes, not " + std::to_string(formatted.size()),
-                           structureField(index));
+        throw MachineError(
+            "a structure's formatted area must be 4 to 255 bytes, not " + std::to_string(formatted.size()),
+            structureField(index));
     if (formatted[kStructureLength] != formatted.size())
         throw MachineError("the structure's length byte says " + std::to_string(formatted[kStructureLength]) +
                                " but its formatted area has " + std::to_string(formatted.size()) + " bytes",
@@ -74,8 +78,9 @@ Image serialise(const SmbiosStructure& structure, std::size_t index)
     for (std::size_t i = 0; i < structure.strings.size(); ++i) {
         const std::string& text = structure.strings[i];
         if (text.empty() || text.find('\0') != std::string::npos)
-            throw MachineError("string " + std::to_string(i + 1) + " must be non-empty text without NUL characters",
-                               structureField(index));
+            throw MachineError(
+                "string " + std::to_string(i + 1) + " must be non-empty text without NUL characters",
+                structureField(index));
         image.insert(image.end(), text.begin(), text.end());
         image.push_back(0);
     }
@@ -84,7 +89,8 @@ Image serialise(const SmbiosStructure& structure, std::size_t index)
     return image;
 }
 
-Image entryPoint(std::uint16_t maxStructure, std::uint16_t tableLength, std::uint32_t tableAddress, std::uint16_t count)
+Image entryPoint(std::uint16_t maxStructure, std::uint16_t tableLength, std::uint32_t tableAddress,
+                 std::uint16_t count)
 {
     Image ep(kEntryPointLength, 0);
     image::putText(ep, 0, "_SM_");
@@ -110,18 +116,22 @@ void fixEntryPointChecksums(Image& ep)
 std::pair<Image, Image> splitDump(const Image& dump)
 {
     const std::string field = "smbios.dump";
-    const std::string_view head(reinterpret_cast<const char*>(dump.data()), std::min<std::size_t>(dump.size(), 5));
-    if (head == "_SM3_") throw MachineError("64-bit (_SM3_) entry points are not supported; a 2.x dump is needed", field);
+    const std::string_view head(reinterpret_cast<const char*>(dump.data()),
+                                std::min<std::size_t>(dump.size(), 5));
+    if (head == "_SM3_")
+        throw MachineError("64-bit (_SM3_) entry points are not supported; a 2.x dump is needed", field);
     if (dump.size() < kEntryPointLength || head.substr(0, 4) != "_SM_")
         throw MachineError("not a dump of an SMBIOS 2.x entry point (no _SM_ anchor at its start)", field);
     const std::size_t length = dump[kLength];
     if (length < kShortestEntryPoint || length > kLongestEntryPoint || length > dump.size())
-        throw MachineError("the entry point length byte " + std::to_string(length) + " is not a 2.x entry point's", field);
+        throw MachineError(
+            "the entry point length byte " + std::to_string(length) + " is not a 2.x entry point's", field);
     const std::uint64_t tableOffset = image::get<std::uint32_t>(dump, kTableAddress);
     const std::uint64_t tableLength = image::get<std::uint16_t>(dump, kTableLength);
     if (tableOffset < length || tableOffset + tableLength > dump.size())
-        throw MachineError("the table (" + std::to_string(tableLength) + " bytes at offset " + std::to_string(tableOffset) +
-                               ") lies outside the " + std::to_string(dump.size()) + "-byte file",
+        throw MachineError("the table (" + std::to_string(tableLength) + " bytes at offset " +
+                               std::to_string(tableOffset) + ") lies outside the " +
+                               std::to_string(dump.size()) + "-byte file",
                            field);
     Image ep(dump.begin(), dump.begin() + static_cast<std::ptrdiff_t>(std::max(length, kEntryPointLength)));
     Image table(dump.begin() + static_cast<std::ptrdiff_t>(tableOffset),
@@ -171,12 +181,14 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
         std::uint16_t lastHandle = 0;
         auto append = [&](const Image& image) {
             table.insert(table.end(), image.begin(), image.end());
-            maxStructure = std::max(maxStructure, static_cast<std::uint16_t>(std::min<std::size_t>(image.size(), 0xFFFF)));
+            maxStructure = std::max(maxStructure,
+                                    static_cast<std::uint16_t>(std::min<std::size_t>(image.size(), 0xFFFF)));
             ++count;
         };
         for (std::size_t i = 0; i < spec_.structures.size(); ++i) {
             append(serialise(spec_.structures[i], i));
-            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(image::get<std::uint16_t>(spec_.structures[i].formatted, kStructureHandle)));
+            lastHandle = std::max(lastHandle, static_cast<std::uint16_t>(image::get<std::uint16_t>(
+                                                  spec_.structures[i].formatted, kStructureHandle)));
         }
         // Real tables close with an end-of-table structure; add one unless it was given.
         if (spec_.structures.empty() || spec_.structures.back().formatted[0] != kEndOfTable) {
@@ -185,12 +197,14 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
             append(serialise(end, spec_.structures.size()));
         }
         if (table.size() > 0xFFFF)
-            throw MachineError("the structure table is " + std::to_string(table.size()) + " bytes; at most 65535 fit",
-                               "smbios.structures");
+            throw MachineError(
+                "the structure table is " + std::to_string(table.size()) + " bytes; at most 65535 fit",
+                "smbios.structures");
         ep = entryPoint(maxStructure, static_cast<std::uint16_t>(table.size()), 0, count);
     }
     if (spec_.table + table.size() > kFourGiB)
-        throw MachineError("the structure table must lie below 4 GiB (its address is 32-bit)", "smbios.table");
+        throw MachineError("the structure table must lie below 4 GiB (its address is 32-bit)",
+                           "smbios.table");
     image::put32(ep, kTableAddress, static_cast<std::uint32_t>(spec_.table));
     fixEntryPointChecksums(ep);
 

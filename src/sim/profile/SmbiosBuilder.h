@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/profile/FirmwareLayout.h"
 #include "sim/model/Machine.h"
+#include "sim/profile/FirmwareLayout.h"
 
 namespace sim {
 

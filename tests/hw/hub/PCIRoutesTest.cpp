@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/LittleEndian.h"
 #include "cpu/CPUTopology.h"
+#include "hw/PCI_win.h"
 #include "hw/hub/PCIDeviceList.h"
 #include "hw/hub/PCIExtHelper.h"
 #include "hw/hub/PCI_gen.h"
-#include "hw/PCI_win.h"
 #include "hw/hub/system_accessor.h"
-#include "base/LittleEndian.h"
 #include "sim/driver/Catalogue.h"
 #include "sim/profile/MachineBuilder.h"
 #include "support/OnMachine.h"

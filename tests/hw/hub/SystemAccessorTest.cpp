@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "cpu/CPUTopology.h"
-#include "support/TopologyMachine.h"
 #include "hw/hub/system_accessor.h"
 #include "support/OnMachine.h"
 #include "support/Presets.h"
+#include "support/TopologyMachine.h"
 
 namespace {
 

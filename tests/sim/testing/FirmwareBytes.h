@@ -9,7 +9,8 @@
 // Reads firmware back out of a simulated machine's memory, independently of the builders.
 namespace sim::testing {
 
-inline std::vector<std::uint8_t> readBytes(const PhysicalMemory& memory, std::uint64_t address, std::size_t length)
+inline std::vector<std::uint8_t> readBytes(const PhysicalMemory& memory, std::uint64_t address,
+                                           std::size_t length)
 {
     std::vector<std::uint8_t> bytes(length);
     memory.read(address, bytes.data(), length);
@@ -44,10 +45,13 @@ inline unsigned byteSum(const PhysicalMemory& memory, std::uint64_t address, std
 inline std::vector<std::uint8_t> acpiTable(const std::string& signature, std::vector<std::uint8_t> body = {})
 {
     std::vector<std::uint8_t> table(36, 0);
-    for (int i = 0; i < 4; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(signature[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+        table[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(signature[static_cast<std::size_t>(i)]);
     table.insert(table.end(), body.begin(), body.end());
     const auto length = static_cast<std::uint32_t>(table.size());
-    for (int i = 0; i < 4; ++i) table[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        table[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
     table[9] = 0x5A;
     return table;
 }
