@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/Bits.h"
+
 // Model-specific registers of QVR processors that more than one part of the tool names, each
 // with its fields beneath it. Bit positions count in the whole 64-bit value; the accessors hand
 // it over in two halves (base::joinHalves puts them together). Parts that decode a register add
@@ -15,6 +17,8 @@ struct NbCfg {
     // Bit 46: the configuration ports 0CF8h/0CFCh reach the extended registers (address
     // bits 27:24).
     static constexpr unsigned kExtendedConfigPorts = 46;
+    // Bit 33 (family 11h): configuration requests reach the extended registers.
+    static constexpr unsigned kEnableExtendedConfig = 33;
     // Bit 54: the core number sits in the low bits of the APIC ID.
     static constexpr unsigned kLowCoreBits = 54;
 };
@@ -45,6 +49,15 @@ struct PStateRegisters {
     static constexpr std::uint32_t kFirst = 0xC0010064;
     static constexpr unsigned kCountFamily10h = 5;
     static constexpr unsigned kCountFamily11h = 8;
+
+    static constexpr base::BitField kCpuFid{5, 0};
+    static constexpr base::BitField kCpuDid{8, 6};
+    static constexpr base::BitField kCpuVid{15, 9};
+    static constexpr unsigned kNbDid = 22;              // family 10h
+    static constexpr base::BitField kNbVid{31, 25};     // family 10h
+    static constexpr base::BitField kIddValue{39, 32};  // current value
+    static constexpr base::BitField kIddDiv{41, 40};    // current divisor
+    static constexpr unsigned kPstateEn = 63;
 };
 
 // MSR C001_0071h: COFVID status (families 10h and 11h).

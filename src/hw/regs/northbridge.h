@@ -35,4 +35,57 @@ struct F3xE8 {
     static constexpr base::BitField kInternalNode{31, 30};
 };
 
+// F2x94: DRAM configuration high.
+struct F2x94 {
+    static constexpr std::uint32_t kFunction = 2;
+    static constexpr std::uint32_t kOffset = 0x94;
+    // Bits 2:0: the memory clock code; bit 3: whether it is valid.
+    static constexpr base::BitField kMemClkFreq{2, 0};
+    static constexpr unsigned kMemClkFreqVal = 3;
+};
+
+// F3xD4: clock power/timing control 0, with the northbridge PLL frequency ID.
+struct F3xD4 {
+    static constexpr std::uint32_t kFunction = 3;
+    static constexpr std::uint32_t kOffset = 0xD4;
+    // Family 10h: the main PLL frequency ID and whether it is in use.
+    static constexpr base::BitField kMainPllOpFreqId{4, 0};
+    static constexpr unsigned kMainPllOpFreqIdEn = 5;
+    // Family 11h: the northbridge frequency ID and whether it is in use.
+    static constexpr base::BitField kNbFid{5, 0};
+    static constexpr unsigned kNbFidEn = 6;
+};
+
+// F3xDC: clock power/timing control 2.
+struct F3xDC {
+    static constexpr std::uint32_t kFunction = 3;
+    static constexpr std::uint32_t kOffset = 0xDC;
+    // Family 11h: the northbridge VID.
+    static constexpr base::BitField kNbVid{18, 12};
+};
+
+// F4x1E0 + 4k: the northbridge copy of P-state k (extended configuration space), five on
+// family 10h, eight on family 11h.
+struct F4x1E0 {
+    static constexpr std::uint32_t kFunction = 4;
+    static constexpr std::uint32_t kOffset = 0x1E0;
+    static constexpr std::uint32_t kStride = 4;
+
+    static constexpr base::BitField kCpuFid{5, 0};
+    static constexpr base::BitField kCpuDid{8, 6};
+    static constexpr base::BitField kCpuVid{15, 9};
+    static constexpr unsigned kNbDid = 16;  // family 10h
+    static constexpr base::BitField kIddValue{24, 17};
+    static constexpr base::BitField kIddDiv{26, 25};
+    static constexpr unsigned kPstateEn = 27;
+};
+
+// F4x1F4 (family 10h): the northbridge VID of each northbridge divisor.
+struct F4x1F4 {
+    static constexpr std::uint32_t kFunction = 4;
+    static constexpr std::uint32_t kOffset = 0x1F4;
+    static constexpr base::BitField kNbVid0{6, 0};   // NbDid 0
+    static constexpr base::BitField kNbVid1{13, 7};  // NbDid 1
+};
+
 }  // namespace regs
