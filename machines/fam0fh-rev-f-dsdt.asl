@@ -1,0 +1,26 @@
+/*
+ * DSDT of the family-0fh-rev-f machine: family 0Fh revision F (FX), one socket, two cores.
+ * The firmware publishes no performance states: no _PSS, no XPSS.
+ * Compile with -oi: every integer keeps its prefix, as firmware of the time wrote them.
+ */
+DefinitionBlock ("", "DSDT", 2, "QVRSIM", "TELQUIN", 0x00000001)
+{
+    Scope (\_PR)
+    {
+        Processor (P000, 0x00, 0x00000810, 0x06) {}
+        Processor (P001, 0x01, 0x00000810, 0x06) {}
+    }
+
+    Scope (\_SB)
+    {
+        Device (PCI0)
+        {
+            Name (_HID, EisaId ("PNP0A08"))
+            Name (_CID, EisaId ("PNP0A03"))
+            Name (_UID, 0x00)
+            Name (_BBN, 0x00)
+        }
+    }
+
+    Name (_S5, Package (0x04) { 0x05, 0x05, 0x00, 0x00 })
+}
