@@ -25,3 +25,11 @@ telquin_add_test(app_entry_point_test
 telquin_add_test(app_runtime_directory_test
   SOURCES RuntimeDirectoryTest.cpp
   LIBS telquin_app)
+
+# The shipped machines as users meet them, and the damaged test machines.
+telquin_add_test(app_shipped_machines_process_test
+  SOURCES ShippedMachinesProcessTest.cpp
+  LIBS telquin_test_process)
+target_compile_definitions(app_shipped_machines_process_test PRIVATE
+  TELQUIN_DAMAGED_PROFILES="${PROJECT_SOURCE_DIR}/tests/sim/profiles")
+add_dependencies(app_shipped_machines_process_test telquin_machines)
