@@ -21,19 +21,19 @@ bool answers(std::uint32_t id)
 
 }  // namespace
 
-PCIDeviceList::PCIDeviceList(PCI& pci) : pci_(pci)
+PCIDeviceList::PCIDeviceList(PCI& pci)
 {
-    scan();
+    scan(pci);
 }
 
-void PCIDeviceList::scan()
+void PCIDeviceList::scan(PCI& pci)
 {
     devices_.clear();
     for (std::uint32_t bus = 0; bus < kBuses; ++bus) {
         for (std::uint32_t device = 0; device < kDevices; ++device) {
             for (std::uint32_t function = 0; function < kFunctions; ++function) {
                 std::uint32_t id = 0;
-                if (!pci_.read32(bus, device, function, kIdentification, id) || !answers(id)) continue;
+                if (!pci.read32(bus, device, function, kIdentification, id) || !answers(id)) continue;
                 devices_.push_back(
                     Device{id, static_cast<std::uint8_t>(bus), static_cast<std::uint8_t>(device),
                            static_cast<std::uint8_t>(function), static_cast<std::uint16_t>(id >> 16),
@@ -41,7 +41,7 @@ void PCIDeviceList::scan()
                 // Only a present function 0 can say the device has no other functions; when it
                 // is absent, the others are still probed.
                 std::uint8_t headerType = 0;
-                if (function == 0 && pci_.read8(bus, device, function, kHeaderType, headerType) &&
+                if (function == 0 && pci.read8(bus, device, function, kHeaderType, headerType) &&
                     !(headerType & kMultiFunction))
                     break;
             }

@@ -21,6 +21,8 @@ public:
     using const_iterator = std::vector<Device>::const_iterator;
 
     explicit PCIDeviceList(PCI& pci);
+    // An empty list, for a system without a PCI accessor to scan with.
+    PCIDeviceList() = default;
 
     const_iterator begin() const { return devices_.begin(); }
     const_iterator end() const { return devices_.end(); }
@@ -30,8 +32,7 @@ public:
     const_iterator find(std::uint16_t vendorId, std::uint16_t deviceId) const;
 
 private:
-    void scan();
+    void scan(PCI& pci);
 
-    PCI& pci_;
     std::vector<Device> devices_;
 };

@@ -2,4 +2,4 @@ add_library(telquin_system_accessor
   system_accessor.cpp
 )
 target_include_directories(telquin_system_accessor PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(telquin_system_accessor PUBLIC telquin_hw_access telquin_cpu_features telquin_topology telquin_pstate_factory)
+target_link_libraries(telquin_system_accessor PUBLIC telquin_pci_devices telquin_hw_access telquin_cpu_features telquin_topology telquin_pstate_factory)

@@ -58,6 +58,19 @@ void SystemAccessor::createMSRAccessors()
     fill<MSR_win>(msrs);
 }
 
+void SystemAccessor::setPCI(PCI* pci)
+{
+    this->pci = pci;
+    pciDevices.reset();
+}
+
+const PCIDeviceList& SystemAccessor::getPCIDeviceList()
+{
+    if (!pciDevices)
+        pciDevices = pci ? std::make_unique<PCIDeviceList>(*pci) : std::make_unique<PCIDeviceList>();
+    return *pciDevices;
+}
+
 FidVidChanger* SystemAccessor::getFidVidChanger(const CPU& cpu) const
 {
     const auto found = fidVidChangers.find(cpu);

@@ -5,6 +5,7 @@
 
 #include "hw/CPU.h"
 #include "hw/accessors.h"
+#include "hw/hub/PCIDeviceList.h"
 #include "pstate/interface/factories.h"
 
 class CPUTopology;
@@ -33,8 +34,13 @@ public:
     void createMMIOAccessors();
     void createMSRAccessors();
 
-    void setPCI(PCI* pci) { this->pci = pci; }
+    // Replacing the PCI accessor drops the list of functions found through the old one.
+    void setPCI(PCI* pci);
     PCI* getPCI() const { return pci; }
+    // Every PCI function present, scanned through the PCI accessor on first use and kept for
+    // the whole run, so that its users (HyperTransport links, SMBus probing, the information
+    // provider) share one scan. Empty without a PCI accessor.
+    const PCIDeviceList& getPCIDeviceList();
     const CPUTopology* getTopology() const { return topology; }
 
     // Lookups by the CPU's apicId; none when the CPU has no accessor of that kind.
@@ -79,4 +85,5 @@ private:
     Table<MMIO> mmios;
     Table<APIC> apics;
     std::map<CPU, FidVidChanger*> fidVidChangers;  // never filled
+    std::unique_ptr<PCIDeviceList> pciDevices;     // made on first use
 };
