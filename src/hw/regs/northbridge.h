@@ -23,6 +23,12 @@ struct Northbridge {
     }
 };
 
+// F0x1A0: HyperTransport link initialisation status (extended configuration space).
+struct F0x1A0 {
+    static constexpr std::uint32_t kFunction = 0;
+    static constexpr std::uint32_t kOffset = 0x1A0;
+};
+
 // F3xE8: northbridge capabilities.
 struct F3xE8 {
     static constexpr std::uint32_t kFunction = 3;
