@@ -1,18 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/LittleEndian.h"
 #include "firmware/ACPITables.h"
 #include "firmware/AmlBytes.h"
 #include "firmware/PSS_generic.h"
 #include "firmware/XPSS_generic.h"
 #include "hw/Memory_win.h"
+#include "sim/launcher/MachineCatalog.h"
 #include "sim/profile/MachineBuilder.h"
+#include "sim/profile/ProfileLoader.h"
 #include "support/OnMachine.h"
-#include "support/Presets.h"
 
 namespace {
 
@@ -298,46 +302,118 @@ TEST(PerformanceStates, NameCutByTheTableEndIsNoDeclaration)
     EXPECT_THAT(byProcessor(reader), ElementsAre(ElementsAre(1000, 900), ElementsAre(1100, 1000)));
 }
 
-// --- The default machine ---------------------------------------------------------------------------
+// --- Shipped machines -----------------------------------------------------------------------------
 
-// Its SSDT declares, for each of the four cores, the states 2300, 1800, 1400 and 1150 MHz at
-// 24000, 18000, 12000 and 9500 mW, 100 us transition and 7 us bus-master latency, control
-// and status the P-state number; the XPSS buffers are eight bytes, the masks 7.
-TEST(PerformanceStates, DefaultMachineGivesEveryCoreItsFourStates)
+sim::MachineCatalog catalog()
 {
-    const auto tables = tablesOf(presets::defaultMachine());
-    PSS_generic pss(*tables);
-    XPSS_generic xpss(*tables);
+    return sim::MachineCatalog({TELQUIN_BUILD_MACHINES_DIR, TELQUIN_SOURCE_MACHINES_DIR});
+}
 
-    const std::vector<PSSEntry> expected{{2300, 24000, 100, 7, 0, 0},
-                                         {1800, 18000, 100, 7, 1, 1},
-                                         {1400, 12000, 100, 7, 2, 2},
-                                         {1150, 9500, 100, 7, 3, 3}};
-    for (int n = 0; n < 4; ++n) {
-        SCOPED_TRACE(n);
-        std::vector<PSSEntry> entries;
-        ASSERT_EQ(pss.getEntries(processor(n), entries), 0);
-        EXPECT_EQ(entries, expected);
+// States whose control and status are their P-state number, at 100 us transition and 7 us
+// bus-master latency, from (MHz, mW) pairs.
+std::vector<PSSEntry> numbered(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> states)
+{
+    std::vector<PSSEntry> entries;
+    for (const auto& [mhz, mw] : states) {
+        const auto p = static_cast<std::uint32_t>(entries.size());
+        entries.push_back({mhz, mw, 100, 7, p, p});
+    }
+    return entries;
+}
 
-        std::vector<XPSSEntry> extended;
-        ASSERT_EQ(xpss.getEntries(processor(n), extended), 0);
-        ASSERT_THAT(extended, SizeIs(4));
-        for (std::uint8_t p = 0; p < 4; ++p) {
-            const XPSSEntry& state = extended[p];
-            EXPECT_EQ(state.coreFrequency, expected[p].coreFrequency);
-            EXPECT_EQ(state.power, expected[p].power);
-            EXPECT_EQ(state.transitionLatency, 100u);
-            EXPECT_EQ(state.busMasterLatency, 7u);
-            EXPECT_EQ(state.control, (XPSSEntry::Buffer{p, 0, 0, 0, 0, 0, 0, 0}));
-            EXPECT_EQ(state.status, (XPSSEntry::Buffer{p, 0, 0, 0, 0, 0, 0, 0}));
-            EXPECT_EQ(state.controlMask, (XPSSEntry::Buffer{7, 0, 0, 0, 0, 0, 0, 0}));
-            EXPECT_EQ(state.statusMask, (XPSSEntry::Buffer{7, 0, 0, 0, 0, 0, 0, 0}));
+// An XPSS buffer of the machines' ASL: eight bytes holding a value, little-endian.
+XPSSEntry::Buffer eightBytes(std::uint32_t value)
+{
+    XPSSEntry::Buffer bytes(8, 0);
+    base::storeLittle(bytes.data(), 0, value);
+    return bytes;
+}
+
+// Each machine's packages from its ASL sources, the integers read by hand. Every processor of a
+// machine has the same states; what differs is how many packages there are and where they are.
+TEST(PerformanceStates, ShippedMachinesGiveEachProcessorTheStatesOfItsAsl)
+{
+    struct Machine {
+        const char* name;
+        int pss;   // processors 0 .. pss - 1 have a _PSS package
+        int xpss;  // and an XPSS package, with the same states and 8-byte buffers
+        std::vector<PSSEntry> states;
+    };
+    const Machine machines[] = {
+        // SSDT: 08FCh 5DC0h, 0708h 4650h, 0578h 2EE0h, 047Eh 251Ch.
+        {"default", 4, 4, numbered({{2300, 24000}, {1800, 18000}, {1400, 12000}, {1150, 9500}})},
+        // SSDT: control words E0202A0Eh ..., status words 020Eh ... (family 0Fh VID and FID).
+        {"family-0fh-rev-e",
+         2,
+         0,
+         {{2200, 89000, 100, 7, 0xE0202A0E, 0x0000020E},
+          {2000, 75000, 100, 7, 0xE0202A8C, 0x0000028C},
+          {1800, 62400, 100, 7, 0xE0202B0A, 0x0000030A},
+          {1000, 26900, 100, 7, 0xE0202C82, 0x00000482}}},
+        {"family-0fh-rev-f", 0, 0, {}},
+        // SSDT: 0898h 88B8h, 044Ch 2FA8h, 0226h 125Ch.
+        {"family-11h", 2, 0, numbered({{2200, 35000}, {1100, 12200}, {550, 4700}})},
+        // Two SSDTs, processors 0 to 3 and 4 to 7: 07D0h 17318h, 06A4h 121D8h, 0578h DA5Ch, 03E8h 8E30h.
+        {"family-10h-two-socket", 8, 8,
+         numbered({{2000, 95000}, {1700, 74200}, {1400, 55900}, {1000, 36400}})},
+        // The DSDT: 0A28h 19A28h, 0834h 123CCh, 06A4h CEA4h, 0514h 88B8h, 0320h 43F8h.
+        {"family-10h-three-socket", 18, 18,
+         numbered({{2600, 105000}, {2100, 74700}, {1700, 52900}, {1300, 35000}, {800, 17400}})},
+        // SSDT: 0834h 13880h, 06A4h DDE0h, 0514h 9344h, 0320h 49D4h.
+        {"family-10h-multi-node", 24, 0,
+         numbered({{2100, 80000}, {1700, 56800}, {1300, 37700}, {800, 18900}})},
+        {"family-10h-eight-node", 0, 0, {}},
+        // SSDT: 0BB8h 1E848h, 08FCh 14A14h, 0708h E1C8h, 0320h 526Ch.
+        {"family-10h-numbering", 4, 0,
+         numbered({{3000, 125000}, {2300, 84500}, {1800, 57800}, {800, 21100}})},
+        // SSDT: 0BB8h FDE8h, 08FCh A53Ch, 0708h 7148h, 0320h 2774h.
+        {"family-10h-no-l3", 2, 0, numbered({{3000, 65000}, {2300, 42300}, {1800, 29000}, {800, 10100}})},
+    };
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.name);
+        const auto tables = tablesOf(catalog().load(m.name).machine);
+        const PSS_generic pss(*tables);
+        const XPSS_generic xpss(*tables);
+        for (int n = 0; n <= m.pss; ++n) {
+            std::vector<PSSEntry> entries;
+            ASSERT_EQ(pss.getEntries(processor(n), entries), n < m.pss ? 0 : -1) << "processor " << n;
+            if (n < m.pss) {
+                EXPECT_EQ(entries, m.states) << "processor " << n;
+            }
+        }
+        for (int n = 0; n <= m.xpss; ++n) {
+            std::vector<XPSSEntry> entries;
+            ASSERT_EQ(xpss.getEntries(processor(n), entries), n < m.xpss ? 0 : -1) << "processor " << n;
+            if (n == m.xpss) continue;
+            ASSERT_EQ(entries.size(), m.states.size());
+            for (std::size_t p = 0; p < entries.size(); ++p) {
+                const PSSEntry& want = m.states[p];
+                const XPSSEntry& got = entries[p];
+                EXPECT_EQ(got.coreFrequency, want.coreFrequency);
+                EXPECT_EQ(got.power, want.power);
+                EXPECT_EQ(got.transitionLatency, want.transitionLatency);
+                EXPECT_EQ(got.busMasterLatency, want.busMasterLatency);
+                EXPECT_EQ(got.control, eightBytes(want.control));
+                EXPECT_EQ(got.status, eightBytes(want.status));
+                EXPECT_EQ(got.controlMask, eightBytes(7));
+                EXPECT_EQ(got.statusMask, eightBytes(7));
+            }
         }
     }
-    std::vector<PSSEntry> none;
-    EXPECT_EQ(pss.getEntries(processor(4), none), -1);
-    std::vector<XPSSEntry> noneX;
-    EXPECT_EQ(xpss.getEntries(processor(4), noneX), -1);
+}
+
+// Its SSDT declares Name (_PSS, Package (4)) for processor 0: two whole states (08FCh 5DC0h,
+// 0708h 4650h, control and status 0 and 1), then the table ends after the third state's
+// transition latency.
+TEST(PerformanceStates, DamagedMachineWithAPackageCutShortKeepsTheWholeStates)
+{
+    const auto tables =
+        tablesOf(sim::ProfileLoader::loadFile(TELQUIN_DAMAGED_PROFILES "/pss-cut-short.json").machine);
+    const PSS_generic pss(*tables);
+    std::vector<PSSEntry> entries;
+    ASSERT_EQ(pss.getEntries(processor(0), entries), 0);
+    EXPECT_EQ(entries, numbered({{2300, 24000}, {1800, 18000}}));
+    EXPECT_EQ(pss.getEntries(processor(1), entries), -1);
 }
 
 }  // namespace
