@@ -13,14 +13,16 @@
 #include "hw/PCI_win.h"
 #include "hw/hub/PCIDeviceList.h"
 #include "hw/hub/system_accessor.h"
+#include "sim/launcher/MachineCatalog.h"
 #include "sim/profile/MachineBuilder.h"
+#include "sim/profile/ProfileLoader.h"
 #include "support/OnMachine.h"
-#include "support/Presets.h"
 
 namespace {
 
 using sim::PciAddress;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 
 // Processor nodes 0 to 3 (function 0 of devices 18h to 1Bh), and chipset functions.
 constexpr PciAddress kNode0{0, 0x18, 0};
@@ -239,23 +241,133 @@ TEST_F(HTLinks, FastestLinkOfEachNode)
     EXPECT_EQ(info_.maxLinkFrequency(-1), 0) << "chipset links belong to no node";
 }
 
-// Node 0's capabilities at 80h, A0h, C0h, E0h: only 80h is connected (the others' link
-// control reads D0h); 84h = 11110020h gives width codes 1 and 1, 88h = 00350B60h frequency
-// code Bh, and 9Ch clears the extension.
-TEST(HTLinkList, DefaultMachineHasOneLinkOfSixteenBitsAt2000MHz)
+// --- Shipped machines -----------------------------------------------------------------------------
+
+// One link as the tool reads it: where it is, its widths and its frequency.
+struct LinkReading {
+    int device;  // on bus 0, function 0
+    int capability;
+    int base;
+    bool slave;
+    int index;
+    int in;
+    int out;
+    int mhz;
+    bool operator==(const LinkReading&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const LinkReading& l)
 {
-    support::OnMachine on(presets::defaultMachine());
+    return os << std::hex << "{dev " << l.device << " cap " << l.capability << " base " << l.base
+              << (l.slave ? " slave" : " host") << std::dec << " link " << l.index << " " << l.in << "/"
+              << l.out << " bits " << l.mhz << " MHz}";
+}
+
+std::vector<LinkReading> readings(const HTLinkList& list, const HTInfo& info)
+{
+    std::vector<LinkReading> all;
+    for (const HTDevice& d : list)
+        for (const HTLink& l : d.links()) {
+            const auto [in, out] = info.linkWidths(l);
+            all.push_back({d.device, l.capabilityOffset, l.registerBase, l.slaveInterface, l.index(), in, out,
+                           info.linkFrequency(l)});
+        }
+    return all;
+}
+
+// A processor link (host interface at 80h + 20h x index).
+LinkReading host(int device, int index, int in, int out, int mhz)
+{
+    const int capability = 0x80 + 0x20 * index;
+    return {device, capability, capability, false, index, in, out, mhz};
+}
+
+// Links of the eight-node machine, from its registers: on nodes 0 to 7 (devices 18h to 1Fh)
+// link 0 (84h) is 16 bits on node 0, 8 bits (11110020h vs 00000020h) elsewhere, at code Eh
+// without extension, 2600 MHz; node 4's link 0 is off (D0h). Links 1 to 3 run code 3 with the
+// extension bit at BCh, DCh, FCh: 3200 MHz, link 1 at 16 bits, links 2 and 3 at 8.
+std::vector<LinkReading> eightNodeLinks()
+{
+    std::vector<LinkReading> links;
+    for (int node = 0; node < 8; ++node) {
+        const int device = 0x18 + node;
+        if (node != 4) links.push_back(host(device, 0, node == 0 ? 16 : 8, node == 0 ? 16 : 8, 2600));
+        links.push_back(host(device, 1, 16, 16, 3200));
+        links.push_back(host(device, 2, 8, 8, 3200));
+        links.push_back(host(device, 3, 8, 8, 3200));
+    }
+    return links;
+}
+
+sim::MachineCatalog catalog()
+{
+    return sim::MachineCatalog({TELQUIN_BUILD_MACHINES_DIR, TELQUIN_SOURCE_MACHINES_DIR});
+}
+
+// Every link of the shipped machines, worked out from their capability registers: link control
+// at capability + 4 (width codes in bits 26:24 and 30:28, off when D0h bits are set), frequency
+// code in bits 11:8 of capability + 8 (a slave's at + 0Ch and + 10h), extension bit 0 of
+// capability + 1Ch. And the fastest link of each node 0 to 7.
+TEST(HTLinkList, ShippedMachinesLinksAsTheirRegistersGiveThem)
+{
+    struct Machine {
+        std::string name;
+        std::vector<LinkReading> links;
+        std::vector<int> fastest;  // by node 0 to 7
+    };
+    const Machine machines[] = {
+        // 84h 11110020h, 88h code Bh; A4h, C4h, E4h D0h.
+        {"default", {host(0x18, 0, 16, 16, 2000)}, {2000, 0, 0, 0, 0, 0, 0, 0}},
+        // 88h 00750620h: code 6.
+        {"family-0fh-rev-e", {host(0x18, 0, 16, 16, 1000)}, {1000, 0, 0, 0, 0, 0, 0, 0}},
+        // One capability at 80h, code Eh.
+        {"family-11h", {host(0x18, 0, 16, 16, 2600)}, {2600, 0, 0, 0, 0, 0, 0, 0}},
+        // The tunnel 1022:7D50 at 00:01.0 sorts after the northbridges: a slave capability at
+        // 40h, link 0 (44h 11110020h, 4Ch code 6) and link 1 (48h 00000020h, 50h code 5).
+        {"family-10h-two-socket",
+         {host(0x18, 0, 16, 16, 1000),
+          host(0x18, 1, 16, 16, 2000),
+          host(0x19, 0, 16, 16, 2000),
+          {0x01, 0x40, 0x40, true, 0, 16, 16, 1000},
+          {0x01, 0x40, 0x44, true, 1, 8, 8, 800}},
+         {2000, 2000, 0, 0, 0, 0, 0, 0}},
+        // Node 0's link 0: 84h 01110020h, width in code 1, out code 0; codes Eh and Dh.
+        {"family-10h-three-socket",
+         {host(0x18, 0, 16, 8, 2600), host(0x18, 1, 16, 16, 2400), host(0x18, 2, 16, 16, 2400),
+          host(0x19, 1, 16, 16, 2400), host(0x19, 2, 16, 16, 2400), host(0x1A, 1, 16, 16, 2400),
+          host(0x1A, 2, 16, 16, 2400)},
+         {2600, 2400, 2400, 0, 0, 0, 0, 0}},
+        // Codes 3 and 2 with the extension bit: 3200 and 3000 MHz; node 1's links all off.
+        {"family-10h-multi-node",
+         {host(0x18, 0, 16, 16, 2600), host(0x18, 1, 8, 8, 3200), host(0x18, 2, 8, 8, 3000),
+          host(0x1A, 0, 16, 16, 3200), host(0x1A, 1, 8, 8, 3200), host(0x1B, 0, 16, 16, 3200),
+          host(0x1B, 2, 8, 8, 3000)},
+         {3200, 0, 3200, 3200, 0, 0, 0, 0}},
+        // Link 3's capability at E0h reads its extension at FCh, the last register below the top.
+        {"family-10h-eight-node", eightNodeLinks(), {3200, 3200, 3200, 3200, 3200, 3200, 3200, 3200}},
+    };
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.name);
+        support::OnMachine on(catalog().load(m.name).machine);
+        PCI_win pci;
+        HTLinkList links(pci);
+        HTControl control(pci);
+        HTInfo info(links, control);
+        EXPECT_THAT(readings(links, info), ElementsAreArray(m.links));
+        for (int node = 0; node < 8; ++node) EXPECT_EQ(info.maxLinkFrequency(node), m.fastest[node]) << node;
+    }
+}
+
+// The damaged machine's capability at A0h names 80h again: both links are found once and the
+// walk ends. 84h and A4h 11110020h, 88h and A8h code Bh.
+TEST(HTLinkList, DamagedMachineWhoseCapabilityListLoops)
+{
+    support::OnMachine on(
+        sim::ProfileLoader::loadFile(TELQUIN_DAMAGED_PROFILES "/ht-capability-loop.json").machine);
     PCI_win pci;
     HTLinkList links(pci);
     HTControl control(pci);
     HTInfo info(links, control);
-
-    ASSERT_THAT(view(links),
-                ElementsAre(DeviceView{0, 0x18, 0, 0x1200, 0x1022, 0, {{0x80, 0x80, false, 0}}}));
-    const HTLink& link = links.begin()->links().front();
-    EXPECT_EQ(info.linkWidths(link), std::make_pair(16, 16));
-    EXPECT_EQ(info.linkFrequency(link), 2000);
-    EXPECT_EQ(info.maxLinkFrequency(0), 2000);
+    EXPECT_THAT(readings(links, info), ElementsAre(host(0x18, 0, 16, 16, 2000), host(0x18, 1, 16, 16, 2000)));
 }
 
 // One PCI scan per run: the hub keeps the list, and a link list over it reads capabilities only.
