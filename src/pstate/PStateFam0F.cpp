@@ -13,9 +13,6 @@ using base::bits;
 
 namespace {
 
-// Revision F is the first with 6-bit VIDs.
-constexpr int kRevisionF = 5;
-
 constexpr std::array<std::uint8_t, 4> kLowVoltageBrands = {0x09, 0x0A, 0x1E, 0x23};
 
 constexpr std::size_t kXpssWordSize = 4;

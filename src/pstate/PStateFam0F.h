@@ -13,6 +13,9 @@ class SystemAccessor;
 // Family 0Fh states apply to every CPU of a node; there are no P-state numbers.
 class PStateFam0F final : public PState {
 public:
+    // The revision index of revision F, the first with 6-bit VIDs.
+    static constexpr int kRevisionF = 5;
+
     // How the processor moves to the state, as the firmware's control value gives it.
     struct TransitionParameters {
         std::uint32_t vst = 2;  // voltage stabilisation time

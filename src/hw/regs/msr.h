@@ -28,9 +28,21 @@ struct MmioConfigBase {
     static constexpr std::uint32_t kNumber = 0xC0010058;
 };
 
-// MSR C001_0042h: FID/VID status (family 0Fh).
+// MSR C001_0042h: FID/VID status (family 0Fh). The VID fields are one bit wider from
+// revision F on.
 struct FidVidStatus {
     static constexpr std::uint32_t kNumber = 0xC0010042;
+
+    static constexpr base::BitField kCurrentFid{5, 0};
+    static constexpr base::BitField kStartFid{13, 8};
+    static constexpr base::BitField kMaxFid{21, 16};
+    static constexpr base::BitField kCurrentVid{36, 32};
+    static constexpr base::BitField kCurrentVidRevF{37, 32};
+    static constexpr base::BitField kStartVid{44, 40};
+    static constexpr base::BitField kStartVidRevF{45, 40};
+    static constexpr base::BitField kMaxVid{52, 48};
+    static constexpr base::BitField kMaxVidRevF{53, 48};
+    static constexpr base::BitField kMaxRampVid{60, 56};  // before revision F
 };
 
 // MSR C001_0062h: P-state control (families 10h and 11h).
@@ -41,6 +53,7 @@ struct PStateControl {
 // MSR C001_0063h: P-state status (families 10h and 11h).
 struct PStateStatus {
     static constexpr std::uint32_t kNumber = 0xC0010063;
+    static constexpr base::BitField kCurPstate{2, 0};
 };
 
 // MSRs C001_0064h and up: one P-state register per P-state; five on family 10h (to C001_0068h),
@@ -63,6 +76,10 @@ struct PStateRegisters {
 // MSR C001_0071h: COFVID status (families 10h and 11h).
 struct CofVidStatus {
     static constexpr std::uint32_t kNumber = 0xC0010071;
+
+    static constexpr base::BitField kMaxVid{41, 35};     // highest voltage
+    static constexpr base::BitField kMinVid{48, 42};     // lowest voltage
+    static constexpr base::BitField kMaxCpuCof{54, 49};  // highest core frequency
 };
 
 }  // namespace regs

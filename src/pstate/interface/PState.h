@@ -61,3 +61,19 @@ protected:
     // Whether the other state is of this state's own class, the only kind it compares with.
     bool sameClass(const PState& other) const { return typeid(other) == typeid(*this); }
 };
+
+// Whether the state applies to a CPU with the APIC ID of `cpu`.
+inline bool appliesTo(const PState& state, const CPU& cpu)
+{
+    for (const CPU* each : state.getCPUs())
+        if (each->apicId == cpu.apicId) return true;
+    return false;
+}
+
+// The first state of the list that applies to `cpu`; null when none does.
+inline PState* findState(const PState::PStateList& states, const CPU& cpu)
+{
+    for (const auto& state : states)
+        if (appliesTo(*state, cpu)) return state.get();
+    return nullptr;
+}

@@ -143,7 +143,10 @@ public:
     }
 } tableListFactory;
 
-class TestTransitioner : public PStateTransitioner {};
+class TestTransitioner : public PStateTransitioner {
+public:
+    bool readCurrent(PState&) const override { return false; }
+};
 class TestTransitionerFactory : public PStateTransitionerFactory {
 public:
     TestTransitionerFactory() : PStateTransitionerFactory(CPUFeatures::Family12h) {}
