@@ -16,6 +16,7 @@ target_link_libraries(telquin_app PUBLIC
   telquin_hw_access
   telquin_system_accessor
   telquin_pci
+  telquin_pstate
   telquin_topology
   telquin_platform
   Qt6::Widgets

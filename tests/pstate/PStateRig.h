@@ -28,11 +28,13 @@ inline sim::PciAddress northbridge(int node, int function)
 // after the set-up, so they show the requests of the code under test only.
 class PStateRig {
 public:
-    explicit PStateRig(const sim::MachineBuilder& builder) : machine_(builder)
+    explicit PStateRig(const sim::MachineBuilder& builder) : PStateRig(builder.build()) {}
+    explicit PStateRig(sim::Machine machine) : machine_(std::move(machine))
     {
         topology_ = std::make_unique<CPUTopologyQVR>();
         hub_ = std::make_unique<SystemAccessor>(topology_.get(), &pci_);
         hub_->createCPUIDAccessors();
+        hub_->createMemoryAccessors();
         hub_->createMSRAccessors();
         machine_.clearRecords();
     }
@@ -89,6 +91,8 @@ public:
         return lines;
     }
     void clearRequests() { machine_.clearRecords(); }
+    // The same requests as parsed trace lines, with the processor each ran on.
+    std::vector<support::TraceLine> trace() const { return machine_.requests(); }
 
 private:
     support::OnMachine machine_;
