@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "base/LittleEndian.h"
 
@@ -206,6 +208,11 @@ void NativePlatform::closeHandle(Handle handle)
 ProductVersion NativePlatform::productVersion()
 {
     return {TELQUIN_VERSION_MAJOR, TELQUIN_VERSION_MINOR, TELQUIN_VERSION_PATCH};
+}
+
+void NativePlatform::sleep(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace platform

@@ -41,6 +41,7 @@ public:
     // Linux has no console to release; the call is only counted.
     void freeConsole() override { ++freeConsoleCalls_; }
     ProductVersion productVersion() override;
+    void sleep(unsigned milliseconds) override;
 
     unsigned freeConsoleCalls() const { return freeConsoleCalls_; }
 

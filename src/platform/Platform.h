@@ -60,6 +60,9 @@ public:
     virtual bool isWow64Process() = 0;
     virtual void freeConsole() = 0;
     virtual ProductVersion productVersion() = 0;
+
+    // Suspends the calling thread for at least this many milliseconds.
+    virtual void sleep(unsigned milliseconds) = 0;
 };
 
 // The platform the process runs on. Installed once by the executable's launcher (tests may

@@ -4,6 +4,13 @@
 add_library(telquin_sim
   ${CMAKE_CURRENT_LIST_DIR}/model/IoPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/PhysicalSpace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/PortDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/SmbusSegment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/SmbusController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/VaskController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/VaskIndexController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/HostController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/smbus/NvidiaController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/Catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/FaultPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver/Mappings.cpp

@@ -2,6 +2,7 @@
 #include <sched.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 
 #include "base/LittleEndian.h"
@@ -190,6 +191,14 @@ TEST(NativePlatform, SystemFacts)
     EXPECT_EQ(version.major, TELQUIN_VERSION_MAJOR);
     EXPECT_EQ(version.minor, TELQUIN_VERSION_MINOR);
     EXPECT_EQ(version.build, TELQUIN_VERSION_PATCH);
+}
+
+TEST(NativePlatform, SleepSuspendsTheThreadAtLeastThatLong)
+{
+    platform::NativePlatform os("/nonexistent");
+    const auto start = std::chrono::steady_clock::now();
+    os.sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ const char* const kProfile = R"({
   },
   "pci": [ { "address": "00:18.3", "config": { "000": "12031022", "1E0": "800001A8" } } ],
   "mmconfig": { "base": "E0000000" },
+  "smbus": [ { "controller": "vt8237", "address": "00:11.0", "base": "0400", "fault": "collision",
+               "devices": [ { "address": "50", "eeprom": "80 08 08" } ] },
+             { "controller": "hx20", "address": "00:14.0", "revision": "3A", "base": "0B00",
+               "second": { "base": "0B20" } } ],
   "io": { "0CD6": "5A" },
   "memory": [ { "address": "000C0000", "hex": "55 AA" }, { "address": "00090000", "file": "blob.bin" } ],
   "acpi": { "rsdp": "000F0010", "revision": 2, "base": "7FEE0000",
@@ -84,6 +88,11 @@ TEST_F(ProfileLoaderTest, LoadsEveryKindOfField)
     EXPECT_EQ(machine.pci.at({0, 0x18, 3})[0x1E3], 0x80);
     EXPECT_EQ(machine.mmconfigBase, 0xE0000000u);
     EXPECT_EQ(machine.ioPorts.at(0x0CD6), 0x5A);
+    EXPECT_EQ(machine.portDevices.size(), 3u);
+    EXPECT_EQ(machine.pci.at({0, 0x11, 0})[0x02], 0x27) << "device 3227h";
+    EXPECT_EQ(machine.pci.at({0, 0x11, 0})[0xD1], 0x04) << "base 0400h";
+    EXPECT_EQ(machine.pci.at({0, 0x14, 0})[0x08], 0x3A);
+    EXPECT_EQ(machine.pci.at({0, 0x14, 0})[0x59], 0x0B) << "second base 0B20h";
     EXPECT_EQ(readLe(machine.memory, 0xC0000, 2), 0xAA55u);
     EXPECT_EQ(readLe(machine.memory, 0x90000, 3), 0x030201u);
     EXPECT_FALSE(machine.driverPresent);
@@ -140,6 +149,21 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
         {"no processors", R"("processors": {)", R"("cpus": {)", "cpus"},
         {"mmconfig without its base", R"({ "base": "E0000000" })", "{}", "mmconfig"},
         {"driver without its presence", R"("present": false)", "", "driver"},
+        {"unknown SMBus controller", R"("vt8237")", R"("vt9999")", "smbus[0].controller"},
+        {"SMBus base off its alignment", R"("base": "0400")", R"("base": "0404")", "smbus[0].base"},
+        {"SMBus base 0", R"("base": "0400")", R"("base": "0")", "smbus[0].base"},
+        {"SMBus registers past FFFFh", R"("vt8237", "address": "00:11.0", "base": "0400")",
+         R"("vask", "address": "00:11.0", "base": "FF20")", "smbus[0].base"},
+        {"slave address of 8 bits", R"({ "address": "50")", R"({ "address": "A0")",
+         "smbus[0].devices[0].address"},
+        {"empty EEPROM", R"("80 08 08")", R"("")", "smbus[0].devices[0].eeprom"},
+        {"unknown fault", R"("collision")", R"("smoke")", "smbus[0].fault"},
+        {"second register set of a chip with one", R"("fault": "collision",)",
+         R"("fault": "collision", "second": { "base": "0500" },)", "smbus[0].second"},
+        {"second base off its alignment", R"("0B20")", R"("0B24")", "smbus[1].second.base"},
+        {"controllers sharing ports", R"("0B20")", R"("0B00")", "smbus[1]"},
+        {"controller on the configuration ports", R"("vt8237", "address": "00:11.0", "base": "0400")",
+         R"("vask", "address": "00:11.0", "base": "0C10")", "smbus[0]"},
     };
     for (const BadProfile& bad : cases) {
         std::string text = kProfile;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "sim/TestMachine.h"
+#include "sim/model/smbus/NvidiaController.h"
 
 using simtest::Buffer;
 using simtest::Session;
@@ -100,6 +102,40 @@ TEST(SimPlatform, Wow64ConsoleAndVersion)
     const auto v = p.productVersion();
     EXPECT_EQ((std::vector<unsigned>{v.major, v.minor, v.build}),
               (std::vector<unsigned>{TELQUIN_VERSION_MAJOR, TELQUIN_VERSION_MINOR, TELQUIN_VERSION_PATCH}));
+}
+
+TEST(SimPlatform, SleepingMovesAVirtualClockThatTheMachinesDevicesSee)
+{
+    sim::Machine machine = simtest::testMachine();
+    sim::SmbusSegment segment;
+    segment.devices.emplace(0x50, sim::SmbusEeprom({0x11, 0x22}));
+    machine.portDevices.add(
+        std::make_unique<sim::NvidiaController>("mcp55", 0x0C40, segment, sim::SmbusFault::None));
+    simtest::Session s(std::move(machine));
+    const auto port = [&](std::uint32_t code, std::uint16_t number, std::uint8_t value = 0) {
+        simtest::Buffer b(8);
+        b.put<std::uint16_t>(0, number).put<std::uint16_t>(2, 1).put<std::uint32_t>(4, value);
+        EXPECT_TRUE(s.send(code, b).ok);
+        return b.get<std::uint8_t>(4);
+    };
+    constexpr std::uint32_t kPortRead = 0xFFF02814, kPortWrite = 0xFFF02818;
+    port(kPortWrite, 0x0C42, 0xA0);  // 50h
+    port(kPortWrite, 0x0C43, 0x01);
+    port(kPortWrite, 0x0C40, 0x07);  // read byte
+    EXPECT_EQ(port(kPortRead, 0x0C41), 0x00) << "the transfer needs bus time";
+
+    const auto start = std::chrono::steady_clock::now();
+    s.platform.sleep(1);
+    s.platform.sleep(60'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "nobody waited a minute";
+    EXPECT_EQ(port(kPortRead, 0x0C41), 0x80);
+    EXPECT_EQ(port(kPortRead, 0x0C44), 0x22);
+    EXPECT_EQ(s.platform.sleepCount(), 2u);
+    EXPECT_EQ(s.platform.elapsedMilliseconds(), 60'001u);
+
+    s.platform.clearRecords();
+    EXPECT_EQ(s.platform.sleepCount(), 0u);
+    EXPECT_EQ(s.platform.elapsedMilliseconds(), 60'001u) << "the clock never goes back";
 }
 
 TEST(SimPlatform, RejectsProcessorNumbersItCannotAddress)

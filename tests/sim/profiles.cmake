@@ -3,6 +3,7 @@ telquin_add_test(sim_profiles_tests
     ${CMAKE_CURRENT_LIST_DIR}/MachineBuilderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FirmwareBuilderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileLoaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SmbusModelTest.cpp
   LIBS telquin_sim_profiles)
 
 telquin_add_test(sim_launcher_tests

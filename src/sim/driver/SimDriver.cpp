@@ -82,6 +82,12 @@ Processor* SimDriver::processor(int number)
     return byNumber_[static_cast<std::size_t>(number)];
 }
 
+void SimDriver::elapse(std::uint64_t microseconds)
+{
+    std::lock_guard lock(mutex_);
+    ports_.elapse(microseconds);
+}
+
 void SimDriver::failRequest(std::uint32_t code, std::uint32_t error)
 {
     std::lock_guard lock(mutex_);

@@ -44,6 +44,9 @@ public:
     platform::IoControlOutcome request(int processor, std::uint32_t code, const void* in,
                                        std::uint32_t inSize, void* out, std::uint32_t outSize);
 
+    // Virtual time passes for the machine's devices (the platform's sleep).
+    void elapse(std::uint64_t microseconds);
+
     // The processor with an operating-system number, or null.
     Processor* processor(int number);
 

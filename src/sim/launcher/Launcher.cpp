@@ -111,6 +111,8 @@ void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std
         out << "  " << hex(address.bus, 2) << ":" << hex(address.device, 2) << "." << int{address.function}
             << "  " << hex(id & 0xFFFF, 4) << ":" << hex(id >> 16, 4) << "\n";
     }
+    out << "Port devices:" << (machine.portDevices.empty() ? " none" : "") << "\n";
+    for (const auto& device : machine.portDevices) out << "  " << device->describe() << "\n";
     if (machine.mmconfigBase)
         out << "Memory-mapped configuration space: " << hex(*machine.mmconfigBase, 8) << "\n";
     out << "ACPI tables:" << (firmware.acpiTables.empty() ? " none" : "") << "\n";

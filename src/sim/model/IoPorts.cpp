@@ -30,7 +30,7 @@ std::optional<ConfigLocation> IoPorts::configTarget(std::uint16_t port, unsigned
     return std::nullopt;
 }
 
-std::uint32_t IoPorts::read(std::uint16_t port, unsigned width, bool extendedRegisters) const
+std::uint32_t IoPorts::read(std::uint16_t port, unsigned width, bool extendedRegisters)
 {
     if (isLatch(port, width)) return latch_;
     std::uint32_t value = 0;
@@ -39,6 +39,8 @@ std::uint32_t IoPorts::read(std::uint16_t port, unsigned width, bool extendedReg
         std::uint8_t byte = kUnclaimedPort;
         if (const auto location = dataLane(lanePort, extendedRegisters)) {
             readConfig(machine_, location->function, location->offset, &byte, 1);
+        } else if (PortDevice* device = machine_.portDevices.at(lanePort)) {
+            byte = device->read(static_cast<unsigned>(lanePort - device->firstPort()));
         } else if (const auto it = machine_.ioPorts.find(lanePort); it != machine_.ioPorts.end()) {
             byte = it->second;
         }
@@ -58,6 +60,8 @@ void IoPorts::write(std::uint16_t port, unsigned width, std::uint32_t value, boo
         const auto byte = static_cast<std::uint8_t>(value >> (8 * lane));
         if (const auto location = dataLane(lanePort, extendedRegisters))
             writeConfig(machine_, location->function, location->offset, &byte, 1);
+        else if (PortDevice* device = machine_.portDevices.at(lanePort))
+            device->write(static_cast<unsigned>(lanePort - device->firstPort()), byte);
         else
             machine_.ioPorts[lanePort] = byte;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "sim/model/PortDevice.h"
 
 namespace sim {
 
@@ -101,6 +102,7 @@ struct Machine {
     std::uint64_t affinityMask = 0;                 // processors the process may use
     std::map<PciAddress, PciConfigSpace> pci;       // present functions only
     std::map<std::uint16_t, std::uint8_t> ioPorts;  // unlisted ports read FFh
+    PortDevices portDevices;                        // answer their ports instead of storage
     PhysicalMemory memory;
     std::optional<std::uint64_t> mmconfigBase;  // 256 MiB window for buses 0 to 255
     bool driverPresent = true;

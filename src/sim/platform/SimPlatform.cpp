@@ -86,11 +86,24 @@ unsigned SimPlatform::cpuidCount() const
     return cpuidCount_;
 }
 
+unsigned SimPlatform::sleepCount() const
+{
+    std::lock_guard lock(mutex_);
+    return sleepCount_;
+}
+
+std::uint64_t SimPlatform::elapsedMilliseconds() const
+{
+    std::lock_guard lock(mutex_);
+    return elapsedMilliseconds_;
+}
+
 void SimPlatform::clearRecords()
 {
     std::lock_guard lock(mutex_);
     affinityRequests_.clear();
     cpuidCount_ = 0;
+    sleepCount_ = 0;
 }
 
 unsigned SimPlatform::processorCount()
@@ -200,6 +213,18 @@ void SimPlatform::freeConsole()
 platform::ProductVersion SimPlatform::productVersion()
 {
     return {TELQUIN_VERSION_MAJOR, TELQUIN_VERSION_MINOR, TELQUIN_VERSION_PATCH};
+}
+
+// No thread is suspended: the clock moves on and the devices of the machine see the time pass,
+// so a time-out costs a test nothing.
+void SimPlatform::sleep(unsigned milliseconds)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++sleepCount_;
+        elapsedMilliseconds_ += milliseconds;
+    }
+    driver_.elapse(std::uint64_t{milliseconds} * 1000);
 }
 
 }  // namespace sim

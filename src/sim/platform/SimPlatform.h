@@ -51,10 +51,15 @@ public:
     void rewriteReplies(ReplyRewriter rewriter);
 
     // What was asked of the platform: every mask given to setThreadAffinityMask (refused ones
-    // included), in order, and the number of CPUID executions.
+    // included), in order, the number of CPUID executions and the number of sleeps.
     std::vector<std::uint64_t> affinityRequests() const;
     unsigned cpuidCount() const;
+    unsigned sleepCount() const;
     void clearRecords();
+
+    // The virtual clock: milliseconds slept since the platform was made. Sleeping advances it
+    // at once, and the machine's devices see the time pass; it is never reset.
+    std::uint64_t elapsedMilliseconds() const;
 
     unsigned processorCount() override;
     std::uint64_t processAffinityMask() override;
@@ -70,6 +75,7 @@ public:
     bool isWow64Process() override;
     void freeConsole() override;
     platform::ProductVersion productVersion() override;
+    void sleep(unsigned milliseconds) override;
 
 private:
     std::uint64_t threadMask();
@@ -89,6 +95,8 @@ private:
     ReplyRewriter rewriter_;
     std::vector<std::uint64_t> affinityRequests_;
     unsigned cpuidCount_ = 0;
+    unsigned sleepCount_ = 0;
+    std::uint64_t elapsedMilliseconds_ = 0;
 };
 
 }  // namespace sim

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
+
+#include "sim/model/PowerManagementPorts.h"
 
 namespace sim {
 
@@ -210,6 +213,20 @@ MachineBuilder& MachineBuilder::smbios(SmbiosSpec spec)
     return *this;
 }
 
+MachineBuilder& MachineBuilder::smbus(const SmbusSpec& spec)
+{
+    const SmbusChip& chip = SmbusChip::named(spec.chip);
+    chip.check(spec);
+    try {
+        pciFunction(spec.address);
+    } catch (const MachineError& error) {
+        throw MachineError(error.what(), "address");
+    }
+    for (const auto& [offset, value] : chip.configuration(spec)) pci_[spec.address][offset] = value;
+    smbus_.push_back(spec);
+    return *this;
+}
+
 MachineBuilder& MachineBuilder::driverPresent(bool present)
 {
     driverPresent_ = present;
@@ -244,6 +261,39 @@ Processor MachineBuilder::assemble(int number, const Listed& listed) const
     return processor;
 }
 
+void MachineBuilder::addPortDevices(Machine& machine) const
+{
+    constexpr std::uint16_t kFirstConfigPort = 0x0CF8, kLastConfigPort = 0x0CFF;
+    std::unique_ptr<PowerManagementPorts> powerManagement;
+    for (std::size_t i = 0; i < smbus_.size(); ++i) {
+        const std::string field = "smbus[" + std::to_string(i) + "]";
+        const SmbusChip& chip = SmbusChip::named(smbus_[i].chip);
+        for (const auto& [index, value] : chip.powerManagement(smbus_[i])) {
+            if (!powerManagement) powerManagement = std::make_unique<PowerManagementPorts>();
+            if (powerManagement->at(index) != 0)
+                throw MachineError(
+                    "another controller's base already lives in the power-management registers", field);
+            powerManagement->at(index) = value;
+        }
+        for (auto& device : chip.controllers(smbus_[i])) {
+            if (device->firstPort() <= kLastConfigPort && kFirstConfigPort <= device->lastPort())
+                throw MachineError("the registers overlap the configuration ports 0CF8-0CFF", field);
+            try {
+                machine.portDevices.add(std::move(device));
+            } catch (const std::invalid_argument& error) {
+                throw MachineError(error.what(), field);
+            }
+        }
+    }
+    if (powerManagement) {
+        try {
+            machine.portDevices.add(std::move(powerManagement));
+        } catch (const std::invalid_argument& error) {
+            throw MachineError(error.what(), "smbus");
+        }
+    }
+}
+
 Machine MachineBuilder::build(FirmwareLayout* layout) const
 {
     Machine machine;
@@ -269,6 +319,7 @@ Machine MachineBuilder::build(FirmwareLayout* layout) const
                 space[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
     machine.ioPorts = io_;
+    addPortDevices(machine);
     for (const auto& [address, bytes] : memory_) machine.memory.write(address, bytes.data(), bytes.size());
     machine.mmconfigBase = mmconfig_;
     machine.driverPresent = driverPresent_;

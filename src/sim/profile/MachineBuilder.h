@@ -11,6 +11,7 @@
 #include "sim/profile/FirmwareLayout.h"
 #include "sim/profile/MachineError.h"
 #include "sim/profile/SmbiosBuilder.h"
+#include "sim/profile/SmbusSpec.h"
 
 namespace sim {
 
@@ -43,7 +44,9 @@ private:
 //   80000002h to 80000004h (NUL-padded), both after the CPUID registers;
 // - the APIC ID goes into bits 31:24 of EBX of leaf 1;
 // - the reported count defaults to the number of processors, the affinity mask to all of them;
-// - memory is written first, then the ACPI tables, then SMBIOS.
+// - memory is written first, then the ACPI tables, then SMBIOS;
+// - port devices (SMBus controllers, the power-management index/data pair) must not share a
+//   port with each other or with the configuration ports 0CF8h to 0CFFh.
 class MachineBuilder {
 public:
     static constexpr int kMaxProcessors = 64;
@@ -64,6 +67,10 @@ public:
     MachineBuilder& mmconfig(std::uint64_t base);
     MachineBuilder& acpi(AcpiSpec spec);
     MachineBuilder& smbios(SmbiosSpec spec);
+    // An SMBus controller: its PCI function (identity and base registers, written now, so that
+    // a later pciConfig can change them) and its register sets on their ports. Throws
+    // MachineError naming the field of the spec that is wrong.
+    MachineBuilder& smbus(const SmbusSpec& spec);
     MachineBuilder& driverPresent(bool present);
     MachineBuilder& wow64(bool value);
 
@@ -78,6 +85,7 @@ private:
         ProcessorRegisters registers;
     };
     Processor assemble(int number, const Listed& listed) const;
+    void addPortDevices(Machine& machine) const;
 
     std::string description_;
     ProcessorRegisters defaults_;
@@ -90,6 +98,7 @@ private:
     std::optional<std::uint64_t> mmconfig_;
     std::optional<AcpiSpec> acpi_;
     std::optional<SmbiosSpec> smbios_;
+    std::vector<SmbusSpec> smbus_;
     bool driverPresent_ = true;
     bool wow64_ = false;
 };

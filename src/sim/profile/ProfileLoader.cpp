@@ -146,11 +146,13 @@ public:
 
     Profile read(const Field& root)
     {
-        root.object(
-            {"description", "processors", "pci", "mmconfig", "io", "memory", "acpi", "smbios", "driver"});
+        root.object({"description", "processors", "pci", "mmconfig", "io", "memory", "acpi", "smbios",
+                     "smbus", "driver"});
         if (root.has("description")) builder_.description(root["description"].text());
         if (!root.has("processors")) root.fail("\"processors\" is missing");
         processors(root["processors"]);
+        // Before "pci", so that a profile can change the registers a controller's function got.
+        if (root.has("smbus")) root["smbus"].forEachElement([this](const Field& f) { smbusController(f); });
         if (root.has("pci")) root["pci"].forEachElement([this](const Field& f) { pciFunction(f); });
         if (root.has("mmconfig")) builder_.mmconfig(root["mmconfig"].object({"base"})["base"].hex(64));
         if (root.has("io"))
@@ -321,6 +323,59 @@ private:
             field["structures"].forEachElement(
                 [&](const Field& s) { spec.structures.push_back(structure(s)); });
         builder_.smbios(std::move(spec));
+    }
+
+    void smbusController(const Field& field)
+    {
+        field.object({"controller", "address", "revision", "base", "devices", "fault", "second"});
+        for (const char* key : {"controller", "address", "base"})
+            if (!field.has(key)) field.fail(std::string("\"") + key + "\" is missing");
+        SmbusSpec spec;
+        spec.chip = field["controller"].text();
+        spec.address = pciAddress(field["address"]);
+        if (field.has("revision")) spec.revision = static_cast<std::uint8_t>(field["revision"].hex(8));
+        spec.main = smbusPort(field);
+        if (field.has("second")) {
+            const Field second = field["second"].object({"base", "devices", "fault"});
+            if (!second.has("base")) second.fail("\"base\" is missing");
+            spec.second = smbusPort(second);
+        }
+        try {
+            builder_.smbus(spec);
+        } catch (const MachineError& error) {
+            throw FieldError{field.path() + "." + error.field(), error.what()};
+        }
+    }
+
+    // The base, the devices and the fault of one register set.
+    static SmbusPortSpec smbusPort(const Field& field)
+    {
+        SmbusPortSpec port;
+        port.base = static_cast<std::uint16_t>(field["base"].hex(16));
+        if (field.has("devices"))
+            field["devices"].forEachElement([&](const Field& device) {
+                device.object({"address", "eeprom"});
+                for (const char* key : {"address", "eeprom"})
+                    if (!device.has(key)) device.fail(std::string("\"") + key + "\" is missing");
+                port.eeproms.push_back(
+                    {static_cast<std::uint8_t>(device["address"].hex(8)), device["eeprom"].hexBytes()});
+            });
+        if (field.has("fault")) port.fault = smbusFault(field["fault"]);
+        return port;
+    }
+
+    static SmbusFault smbusFault(const Field& field)
+    {
+        static const std::pair<const char*, SmbusFault> faults[] = {
+            {"none", SmbusFault::None},
+            {"stuck-busy", SmbusFault::StuckBusy},
+            {"collision", SmbusFault::Collision},
+            {"device-error", SmbusFault::DeviceError}};
+        const std::string name = field.text();
+        for (const auto& [text, fault] : faults)
+            if (name == text) return fault;
+        field.fail("must be \"none\", \"stuck-busy\", \"collision\" or \"device-error\", not \"" + name +
+                   "\"");
     }
 
     static SmbiosStructure structure(const Field& field)
