@@ -17,6 +17,7 @@ target_link_libraries(telquin_app PUBLIC
   telquin_system_accessor
   telquin_pci
   telquin_pstate
+  telquin_smbus
   telquin_topology
   telquin_platform
   Qt6::Widgets
