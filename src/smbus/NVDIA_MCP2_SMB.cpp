@@ -41,9 +41,7 @@ NVDIA_MCP2_SMB::NVDIA_MCP2_SMB(PCI& pci, IO& io, const PCIDeviceList& devices) :
     const auto found = find(devices, kDevices);
     if (!found) throw std::runtime_error(kNotFound);
     const PCIDeviceList::Device& d = *found->device;
-    std::uint16_t value = 0;
-    const auto base = ioBase(pci.read16(d.bus, d.device, d.function, kBaseRegister, value), value, kBaseMask,
-                             kLastRegister);
+    const auto base = wordBase(pci, d, kBaseRegister, kBaseMask, kLastRegister);
     if (!base) throw std::runtime_error(kNotFound);
     base_ = *base;
     name_ = found->id->name;

@@ -27,9 +27,7 @@ NVIDIA_MCP55_SMB::NVIDIA_MCP55_SMB(PCI& pci, IO& io, const PCIDeviceList& device
     if (!found) throw std::runtime_error(kNotFound);
     const PCIDeviceList::Device& d = *found->device;
     for (int port = 0; port < 2; ++port) {
-        std::uint16_t value = 0;
-        const auto base = ioBase(pci.read16(d.bus, d.device, d.function, kBaseRegisters[port], value), value,
-                                 kBaseMask, kLastRegister);
+        const auto base = wordBase(pci, d, kBaseRegisters[port], kBaseMask, kLastRegister);
         if (!base) throw std::runtime_error(kNotFound);
         bases_[port] = *base;
     }

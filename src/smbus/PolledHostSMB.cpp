@@ -9,8 +9,8 @@ bool PolledHostSMB::look(std::uint8_t& status, bool& busy)
     if (!in8(registers_.status, status)) return false;
     busy = false;
     for (const Busy& test : registers_.busy) {
-        std::uint8_t value = 0;
-        if (!in8(test.offset, value)) return false;
+        std::uint8_t value = status;
+        if (test.offset != registers_.status && !in8(test.offset, value)) return false;
         busy = busy || (value & test.bits) != 0;
     }
     return true;

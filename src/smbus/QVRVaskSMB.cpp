@@ -42,10 +42,7 @@ QVRVaskSMB::QVRVaskSMB(PCI& pci, IO& io, const PCIDeviceList& devices) : SMBusCo
 {
     const auto found = find(devices, kDevices);
     if (!found) throw std::runtime_error(kNotFound);
-    std::uint16_t value = 0;
-    const bool read =
-        pci.read16(found->device->bus, found->device->device, found->device->function, kBaseRegister, value);
-    const auto base = ioBase(read, value, kBaseMask, kLastRegister);
+    const auto base = wordBase(pci, *found->device, kBaseRegister, kBaseMask, kLastRegister);
     if (!base) throw std::runtime_error(kNotFound);
     base_ = *base;
 }

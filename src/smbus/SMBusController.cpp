@@ -26,6 +26,15 @@ std::optional<std::uint16_t> SMBusController::ioBase(bool readOk, std::uint32_t 
     return base;
 }
 
+std::optional<std::uint16_t> SMBusController::wordBase(PCI& pci, const PCIDeviceList::Device& device,
+                                                       std::uint32_t offset, std::uint16_t mask,
+                                                       unsigned lastRegister)
+{
+    std::uint16_t value = 0;
+    const bool read = pci.read16(device.bus, device.device, device.function, offset, value);
+    return ioBase(read, value, mask, lastRegister);
+}
+
 bool SMBusController::in8(unsigned offset, std::uint8_t& value)
 {
     return io_.read8(static_cast<std::uint16_t>(base_ + offset), value);

@@ -53,6 +53,11 @@ protected:
     static std::optional<std::uint16_t> ioBase(bool readOk, std::uint32_t value, std::uint16_t mask,
                                                unsigned lastRegister);
 
+    // The same for the base in a configuration word of the device.
+    static std::optional<std::uint16_t> wordBase(PCI& pci, const PCIDeviceList::Device& device,
+                                                 std::uint32_t offset, std::uint16_t mask,
+                                                 unsigned lastRegister);
+
     static bool validAddress(std::uint8_t address) { return address < 0x80; }
 
     // Port accesses at the base plus an offset.

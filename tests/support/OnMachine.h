@@ -38,8 +38,11 @@ public:
     // The driver requests only, without the opening and closing lines.
     std::vector<TraceLine> requests() const;
     std::string traceText() const { return trace_.str(); }
-    // Forgets the trace so far and the platform's records (affinity requests, CPUID count).
+    // Forgets the trace so far and the platform's records (affinity requests, CPUID count,
+    // sleeps).
     void clearRecords();
+    // Stops or resumes tracing, e.g. around a scan of every PCI function nobody looks at.
+    void setTracing(bool on) { sim_.trace().writeTo(on ? &trace_ : nullptr); }
 
 private:
     sim::SimPlatform sim_;

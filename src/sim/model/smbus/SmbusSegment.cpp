@@ -7,13 +7,12 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint64_t kMicrosecondsPerClock = 10;  // 100 kHz
-constexpr std::uint64_t kClocksPerByte = 9;          // eight bits and the acknowledge
+constexpr std::uint64_t kClocksPerByte = 9;  // eight bits and the acknowledge
 constexpr std::uint64_t kStartAndStop = 2;
 
-std::uint64_t busTime(std::size_t bytes)
+std::uint64_t busTime(std::size_t bytes, unsigned kilohertz)
 {
-    return (kClocksPerByte * bytes + kStartAndStop) * kMicrosecondsPerClock;
+    return (kClocksPerByte * bytes + kStartAndStop) * 1000 / std::max(kilohertz, 1u);
 }
 
 // Bytes a completed transfer puts on the bus, addresses and counts included.
@@ -96,22 +95,22 @@ SmbusResult SmbusSegment::transfer(const SmbusRequest& request, SmbusFault fault
     // the device has taken its address and command.
     if (fault == SmbusFault::Collision) {
         result.outcome = SmbusOutcome::Collision;
-        result.microseconds = busTime(1);
+        result.microseconds = busTime(1, kilohertz);
         return result;
     }
     const auto device = devices.find(request.address);
     if (device == devices.end()) {
         result.outcome = SmbusOutcome::NoAcknowledge;
-        result.microseconds = busTime(1);
+        result.microseconds = busTime(1, kilohertz);
         return result;
     }
     if (fault == SmbusFault::DeviceError) {
         result.outcome = SmbusOutcome::DeviceError;
-        result.microseconds = busTime(2);
+        result.microseconds = busTime(2, kilohertz);
         return result;
     }
     result = device->second.transfer(request);
-    result.microseconds = busTime(bytesOnBus(request, result));
+    result.microseconds = busTime(bytesOnBus(request, result), kilohertz);
     return result;
 }
 

@@ -65,10 +65,11 @@ private:
 };
 
 // The devices on one controller's bus, by 7-bit address. A transfer to an address nobody
-// answers is not acknowledged. Time on the bus is counted at 100 kHz, nine clocks a byte.
+// answers is not acknowledged. Time on the bus is counted in clocks, nine a byte.
 class SmbusSegment {
 public:
     std::map<std::uint8_t, SmbusEeprom> devices;
+    unsigned kilohertz = 100;  // the bus clock; a test may slow it down
 
     SmbusResult transfer(const SmbusRequest& request, SmbusFault fault);
     // "EEPROM at 50h, EEPROM at 51h", or "no devices".
