@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "sim/model/PowerManagementPorts.h"
 #include "smbus/SMBusMachine.h"
 #include "support/Presets.h"
 
@@ -113,13 +114,17 @@ TEST(SMBusFactory, AnUnusableBaseIsRefusedWithTheKindsText)
         if (kind.revision && *kind.revision >= 0x40) continue;  // bases in power-management registers
         SCOPED_TRACE(kind.name);
         const std::uint16_t baseRegister = sim::SmbusChip::named(kind.chip).baseRegister;
-        {
-            System zero(machineOf(kind).pciConfig(function, baseRegister, 0x00000001));
-            EXPECT_EQ(failure([&] { zero.create(kind.vendorId, kind.deviceId); }), kind.notFound);
-        }
-        System unreadable(machineOf(kind));
-        unreadable.on.driver().failConfigRead(function, baseRegister);
-        EXPECT_EQ(failure([&] { unreadable.create(kind.vendorId, kind.deviceId); }), kind.notFound);
+        System system(machineOf(kind));
+        auto& config = system.on.machine().pci.at(function);
+        const std::uint8_t low = config[baseRegister], high = config[baseRegister + 1u];
+        config[baseRegister] = 0x01;  // the I/O space bit alone: base 0
+        config[baseRegister + 1u] = 0x00;
+        EXPECT_EQ(failure([&] { system.create(kind.vendorId, kind.deviceId); }), kind.notFound) << "base 0";
+        config[baseRegister] = low;
+        config[baseRegister + 1u] = high;
+        system.on.driver().failConfigRead(function, baseRegister);
+        EXPECT_EQ(failure([&] { system.create(kind.vendorId, kind.deviceId); }), kind.notFound)
+            << "unreadable";
     }
     // Registers from base + E0h to E9h: base FF20h would reach 1_0009h.
     System wrapping(machineWith("vask", 0x0B00).pciConfig(function, 0x58, 0x0000FF21));
@@ -127,6 +132,11 @@ TEST(SMBusFactory, AnUnusableBaseIsRefusedWithTheKindsText)
     // A second base of zero is as unusable as the first.
     System second(machineWith("mcp55", 0x0C40).pciConfig(function, 0x24, 0x00000001));
     EXPECT_EQ(failure([&] { second.create(0x10DE, 0x0368); }), kMcp55);
+    // The latest south bridge keeps its base in power-management registers 2Ch/2Dh.
+    System latest(machineWith("hx20", 0x0B00, sim::SmbusFault::None, 0x41));
+    for (const auto& device : latest.on.machine().portDevices)
+        if (auto* pm = dynamic_cast<sim::PowerManagementPorts*>(device.get())) pm->at(0x2D) = 0x00;
+    EXPECT_EQ(failure([&] { latest.create(0x1002, 0x4385); }), kNyl);
 }
 
 TEST(SMBusFactory, TheHubLaterGenerationWinsWhenBothArePresent)

@@ -214,10 +214,16 @@ TEST(SMBusTransaction, AByteReadThroughEachLayout)
         EXPECT_EQ(system.ports(), layout.readByte);
         EXPECT_EQ(system.sleeps(), layout.readByteWaits);
         EXPECT_EQ(smbus->getStatusText(), layout.okText);
+
+        // Slave addresses have seven bits; a wider one touches nothing.
+        system.clear();
+        EXPECT_FALSE(smbus->readByte(0x80, 0, value));
+        EXPECT_FALSE(smbus->writeWord(0xD0, 0, 0));
+        EXPECT_EQ(system.ports(), Ports{});
     }
 }
 
-TEST(SMBusTransaction, WordsAndWrittenBytesThroughEachLayout)
+TEST(SMBusTransaction, WordsWritesAndWhatEachLayoutLacks)
 {
     for (const Layout& layout : kLayouts) {
         SCOPED_TRACE(layout.chip);
@@ -257,6 +263,16 @@ TEST(SMBusTransaction, WordsAndWrittenBytesThroughEachLayout)
         } else {
             EXPECT_EQ(system.ports(), Ports{}) << "an operation the controller lacks touches nothing";
         }
+
+        // Only the south bridge has block transfers.
+        if (std::string(layout.chip) == "hx10") continue;
+        system.clear();
+        std::uint8_t buffer[8] = {};
+        std::uint32_t length = 8;
+        EXPECT_FALSE(smbus->blockRead(0x50, 0, buffer, length));
+        EXPECT_FALSE(smbus->blockWrite(0x50, 0, buffer, 8));
+        EXPECT_FALSE(smbus->blockProcessCall(0x50, 0, buffer, 8, buffer, length));
+        EXPECT_EQ(system.ports(), Ports{});
     }
 }
 
@@ -299,20 +315,6 @@ TEST(SMBusTransaction, FailuresAnswerFalseWithTheLayoutsStatusText)
             EXPECT_FALSE(smbus->writeByte(c.address, 0x0C, 0x11));
             EXPECT_EQ(smbus->getStatusText(), c.text);
         }
-    }
-}
-
-TEST(SMBusTransaction, AddressesOfMoreThanSevenBitsAreRefusedUntouched)
-{
-    for (const Layout& layout : kLayouts) {
-        System system(machineOf(layout));
-        const auto smbus = system.create(layout.vendorId, layout.deviceId);
-        ASSERT_NE(smbus, nullptr);
-        system.clear();
-        std::uint8_t value = 0;
-        EXPECT_FALSE(smbus->readByte(0x80, 0, value)) << layout.chip;
-        EXPECT_FALSE(smbus->writeWord(0xD0, 0, 0)) << layout.chip;
-        EXPECT_EQ(system.ports(), Ports{}) << layout.chip;
     }
 }
 
@@ -394,23 +396,6 @@ TEST_F(BlockTransfer, WholeBlocksAndTheirLimit)
     length = 4;
     EXPECT_FALSE(smbus->blockRead(0x51, 0x00, buffer.data(), length)) << "nobody at 51h";
     EXPECT_EQ(smbus->getStatusText(), "DeviceErr. ");
-}
-
-TEST(SMBusTransaction, OnlyTheSouthBridgeHasBlockTransfers)
-{
-    for (const Layout& layout : kLayouts) {
-        if (std::string(layout.chip) == "hx10") continue;
-        System system(machineOf(layout));
-        const auto smbus = system.create(layout.vendorId, layout.deviceId);
-        ASSERT_NE(smbus, nullptr);
-        system.clear();
-        std::uint8_t buffer[8] = {};
-        std::uint32_t length = 8;
-        EXPECT_FALSE(smbus->blockRead(0x50, 0, buffer, length)) << layout.chip;
-        EXPECT_FALSE(smbus->blockWrite(0x50, 0, buffer, 8)) << layout.chip;
-        EXPECT_FALSE(smbus->blockProcessCall(0x50, 0, buffer, 8, buffer, length)) << layout.chip;
-        EXPECT_EQ(system.ports(), Ports{}) << layout.chip;
-    }
 }
 
 // Status registers have more bits than some tables have texts; those bits get none.
