@@ -51,7 +51,7 @@ System::System(sim::Machine machine) : on(std::move(machine))
     hub->setPCI(pci.get());
     // The scan would fill the trace with 65536 configuration reads; nobody looks at them.
     on.setTracing(false);
-    devices = std::make_unique<PCIDeviceList>(*pci);
+    devices = &hub->getPCIDeviceList();
     on.setTracing(true);
     clear();
 }

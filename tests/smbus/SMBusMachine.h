@@ -42,7 +42,7 @@ struct ConfigWrite {
 };
 
 // The objects start-up makes on the machine (topology, hub with every accessor, the PCI route
-// over the driver) and the list of PCI functions, as a user of the controllers has them.
+// over the driver) and the hub's list of PCI functions, as a user of the controllers has them.
 class System {
 public:
     explicit System(sim::Machine machine);
@@ -67,7 +67,7 @@ public:
     std::unique_ptr<SystemAccessor> hub;
     std::unique_ptr<PCI_win> rawPci;
     std::unique_ptr<PCI_gen> pci;
-    std::unique_ptr<PCIDeviceList> devices;
+    const PCIDeviceList* devices = nullptr;  // the hub's
 };
 
 }  // namespace smbustest
