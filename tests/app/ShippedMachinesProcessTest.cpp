@@ -30,6 +30,11 @@ const std::map<QString, Expectation> kShipped = {
     {QStringLiteral("family-10h-eight-node"), {32, 0}},
     {QStringLiteral("family-10h-numbering"), {4, 0}},
     {QStringLiteral("family-10h-no-l3"), {2, 0}},
+    // The default machine's processors on each SMBus south bridge.
+    {QStringLiteral("family-10h-vask"), {4, 0}},
+    {QStringLiteral("family-10h-vask20"), {4, 0}},
+    {QStringLiteral("family-10h-hx40"), {4, 0}},
+    {QStringLiteral("family-10h-mcp55"), {4, 0}},
     {QStringLiteral("family-13h"), {2, kCheckFailedExitCode}},
     {QStringLiteral("other-vendor"), {1, kCheckFailedExitCode}},
     {QStringLiteral("no-driver"), {4, 1}},

@@ -62,6 +62,11 @@ std::map<std::string, ExpectedTopology> expectedTopologies()
     expected["family-0fh-rev-f"] = {{node(0, 0, 0, 0, 0, 2)}, {{0, {0}}}};
     expected["family-11h"] = {{node(0, 0, 0, 0, 0, 2)}, {{0, {0}}}};
     expected["family-10h-no-l3"] = {{node(0, 0, 0, 0, 0, 2)}, {{0, {0}}}};
+    // The default machine's processors on each SMBus south bridge.
+    expected["family-10h-vask"] = expected["default"];
+    expected["family-10h-vask20"] = expected["default"];
+    expected["family-10h-hx40"] = expected["default"];
+    expected["family-10h-mcp55"] = expected["default"];
     expected["family-10h-two-socket"] = {{node(0, 0, 0, 0, 0, 4), node(1, 0, 1, 4, 4, 4)},
                                          {{0, {0}}, {1, {1}}}};
     // Six cores per die, core-ID size 3: each socket's APIC IDs start at a multiple of 8.

@@ -432,6 +432,11 @@ const std::map<std::string, BiosStrings> kShippedBios = {
     {"family-10h-eight-node", {"Ostrand Server Firmware", "3.1", "11/05/2010"}},
     {"family-10h-numbering", {"Quintar Firmware Works", "2.0F", "02/11/2009"}},
     {"family-10h-no-l3", {"Brackwell Boards", "P1.20", "10/08/2009"}},
+    // The default machine's firmware on each SMBus south bridge.
+    {"family-10h-vask", {"Quintar Firmware Works", "1.2A", "05/12/2008"}},
+    {"family-10h-vask20", {"Quintar Firmware Works", "1.2A", "05/12/2008"}},
+    {"family-10h-hx40", {"Quintar Firmware Works", "1.2A", "05/12/2008"}},
+    {"family-10h-mcp55", {"Quintar Firmware Works", "1.2A", "05/12/2008"}},
     {"family-13h", {"Unknown", "Unknown", "Unknown"}},
     {"other-vendor", {"Unknown", "Unknown", "Unknown"}},
 };

@@ -283,6 +283,11 @@ const std::map<std::string, ShippedPanel> kShippedPanels = {
     {"family-10h-numbering", {"2.0F (02/11/2009) - Quintar Firmware Works", "QVR_SOLVEX"}},
     // No processor name; brand code 9 counts on family 0Fh only.
     {"family-10h-no-l3", {"P1.20 (10/08/2009) - Brackwell Boards", "QVR_NO_IMAGE"}},
+    // The default machine's firmware and processors on each SMBus south bridge.
+    {"family-10h-vask", {"1.2A (05/12/2008) - Quintar Firmware Works", "QVR_LINDQVAR"}},
+    {"family-10h-vask20", {"1.2A (05/12/2008) - Quintar Firmware Works", "QVR_LINDQVAR"}},
+    {"family-10h-hx40", {"1.2A (05/12/2008) - Quintar Firmware Works", "QVR_LINDQVAR"}},
+    {"family-10h-mcp55", {"1.2A (05/12/2008) - Quintar Firmware Works", "QVR_LINDQVAR"}},
 };
 
 // The machines start-up refuses before a window is built.

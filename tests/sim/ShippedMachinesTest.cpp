@@ -75,6 +75,10 @@ std::vector<HardwarePStateMachine> hardwarePStateMachines()
         {"family-10h-eight-node", 0x10, eightNodes},
         {"family-10h-numbering", 0x10, {{0x18, 0, 4}}},
         {"family-10h-no-l3", 0x10, {{0x18, 0, 2}}},
+        {"family-10h-vask", 0x10, {{0x18, 0, 4}}},
+        {"family-10h-vask20", 0x10, {{0x18, 0, 4}}},
+        {"family-10h-hx40", 0x10, {{0x18, 0, 4}}},
+        {"family-10h-mcp55", 0x10, {{0x18, 0, 4}}},
     };
 }
 
@@ -148,6 +152,10 @@ TEST(ShippedMachines, FirmwarePStatePackagesNameEnabledPStatesOfTheirProcessor)
         {"family-10h-eight-node", 0, 0},
         {"family-10h-numbering", 4, 0},
         {"family-10h-no-l3", 2, 0},
+        {"family-10h-vask", 4, 4},
+        {"family-10h-vask20", 4, 4},
+        {"family-10h-hx40", 4, 4},
+        {"family-10h-mcp55", 4, 4},
     };
     for (const Expectation& e : expectations) {
         SCOPED_TRACE(e.name);
