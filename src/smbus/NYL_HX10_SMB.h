@@ -31,7 +31,8 @@ public:
     int getPortCount() override;
     int getCurrentPort() override;
     bool selectPort(int port) override;
-    std::uint16_t getStatus() const { return status_; }
+    // The status register as the last transaction left it.
+    virtual std::uint16_t getStatus() { return status_; }
 
 private:
     // Protocols as control register values (bits 4:2).

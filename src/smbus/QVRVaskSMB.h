@@ -14,7 +14,8 @@ public:
 
     std::string getName() override { return "QVR Vask SouthBridge"; }
     std::string getStatusText() override;
-    std::uint16_t getStatus() const { return status_; }
+    // The status register as the last transaction left it.
+    virtual std::uint16_t getStatus() { return status_; }
 
 private:
     bool transfer(Operation operation, std::uint8_t address, std::uint8_t command, std::uint16_t data,

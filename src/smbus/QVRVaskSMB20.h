@@ -14,7 +14,8 @@ public:
 
     std::string getName() override { return "QVR Vask SouthBridge"; }
     std::string getStatusText() override;
-    std::uint16_t getStatus() const { return status_; }
+    // The status register as the last transaction left it.
+    virtual std::uint16_t getStatus() { return status_; }
 
 private:
     bool readRegister(std::uint8_t index, std::uint8_t& value);
