@@ -75,6 +75,11 @@ std::map<std::string, Points> currentPoints()
         running({{0, 3000, 1.225}, {1, 2300, 1.15}, {2, 1800, 1.075}, {3, 800, 0.975}}, {3, 1, 0});
     points["family-10h-no-l3"] =
         running({{0, 3000, 1.275}, {1, 2300, 1.175}, {2, 1800, 1.1}, {3, 800, 0.975}}, {1, 3});
+    // The default machine's processors on each SMBus south bridge.
+    points["family-10h-vask"] = points["default"];
+    points["family-10h-vask20"] = points["default"];
+    points["family-10h-hx40"] = points["default"];
+    points["family-10h-mcp55"] = points["default"];
     return points;
 }
 

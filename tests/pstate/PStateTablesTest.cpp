@@ -170,6 +170,11 @@ std::map<std::string, MachineTables> machineTables()
                              repeat({{0, 3000, 1.275}, {1, 2300, 1.175}, {2, 1800, 1.1}, {3, 800, 0.975}}, 2),
                              kFam10DisabledP4,
                              {3000, 1.35, 0.8}};
+    // The default machine's processors and firmware on each SMBus south bridge.
+    m["family-10h-vask"] = m["default"];
+    m["family-10h-vask20"] = m["default"];
+    m["family-10h-hx40"] = m["default"];
+    m["family-10h-mcp55"] = m["default"];
     return m;
 }
 

@@ -19,3 +19,12 @@ add_dependencies(telquin_smbus_shipped_test telquin_machines)
 target_compile_definitions(telquin_smbus_shipped_test PRIVATE
   TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
   TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines")
+
+# The executables carry the eight factories: they register themselves and nothing names them,
+# so only linking their library whole keeps them.
+foreach(executable telquin telquin-sim)
+  add_test(NAME smbus_factories_linked_into_${executable}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-linked $<TARGET_FILE:${executable}>
+      SMBusFactoryQVRVask SMBusFactoryNYLHX10 SMBusFactoryBCM5785 SMBusFactoryNVidiaMCP2
+      SMBusFactoryNVidiaMCP55 SMBusFactorySIS964 SMBusFactoryVIA8235 SMBusFactoryDummy)
+endforeach()
