@@ -6,14 +6,15 @@
 #include <exception>
 #include <memory>
 
+#include "app/CommandLine.h"
 #include "app/FatalError.h"
-#include "app/FirstProcessor.h"
 #include "app/Headless.h"
 #include "app/QtSingleApplication.h"
 #include "app/RuntimeDirectory.h"
 #include "app/Startup.h"
 #include "app/StartupChecks.h"
 #include "gui/AppEngine.h"
+#include "info/SystemInfoProvider.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -38,11 +39,11 @@ int runWindowFace(QtSingleApplication& app, AppEngine& window)
     return app.exec();
 }
 
-// The console face. The command-line utility is not there yet; a start that got this far
-// succeeded.
-int runConsoleFace(int /*argc*/, char* /*argv*/[])
+// The console face: the command-line utility answers the arguments.
+int runConsoleFace(int argc, char* argv[])
 {
-    return 0;
+    CommandLine commandLine;
+    return commandLine.run(argc, argv);
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ int telquinMain(int argc, char* argv[])
     int exitCode = 0;
     try {
         InitializeSystem();
-        if (const char* failure = failedStartupCheck(firstProcessor())) {
+        if (const char* failure = failedStartupCheck(systemInfoProvider())) {
             // The process ends right here; the hardware objects go with it.
             ShowFatalError(failure, window.get(), QMessageBox::Critical);
             return kUnsupportedProcessorExitCode;

@@ -3,11 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/FirstProcessor.h"
 #include "cpu/CPUTopology.h"
 #include "hw/PCI_win.h"
 #include "hw/hub/PCI_gen.h"
 #include "hw/hub/system_accessor.h"
+#include "info/SystemInfoProvider.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ struct SystemObjects {
     std::unique_ptr<CPUTopology> topology;
     std::unique_ptr<PCI> rawPci;
     std::unique_ptr<PCI> pciStrategy;
-    std::unique_ptr<FirstProcessor> firstProcessor;
 };
 
 SystemObjects& objects()
@@ -34,8 +33,7 @@ SystemObjects& objects()
 
 void InitializeSystem()
 {
-    // A start that ended on a failed check leaves its objects behind; the first-processor
-    // answers borrow the hub's accessor, so they go before the hub is replaced.
+    // A start that ended on a failed check leaves its objects behind.
     ReleaseSystem();
     SystemObjects& o = objects();
     o.topology = std::make_unique<CPUTopologyQVR>();
@@ -57,19 +55,18 @@ void InitializeSystem()
 
 void ReleaseSystem()
 {
+    // The provider borrows the hub's accessors, the PCI route and the topology, so it goes
+    // before them.
+    SystemInfoProvider::releaseInstance();
     SystemObjects& o = objects();
     o.hub.reset();
     o.rawPci.reset();
     o.pciStrategy.reset();
     o.topology.reset();
-    o.firstProcessor.reset();
 }
 
-FirstProcessor& firstProcessor()
+SystemInfoProvider& systemInfoProvider()
 {
-    SystemObjects& o = objects();
-    // A valid topology has a first CPU, and the hub has its CPUID accessor.
-    if (!o.firstProcessor)
-        o.firstProcessor = std::make_unique<FirstProcessor>(*o.hub->getCPUID(*o.topology->cpus.front()));
-    return *o.firstProcessor;
+    // InitializeSystem succeeded, so the hub exists and the provider can be made.
+    return *SystemInfoProvider::getInstance(objects().hub.get());
 }

@@ -1,7 +1,7 @@
 add_library(telquin_app
+  CommandLine.cpp
   EntryPoint.cpp
   FatalError.cpp
-  FirstProcessor.cpp
   Headless.cpp
   QtSingleApplication.cpp
   QtSingleApplication.h
@@ -12,6 +12,7 @@ set_target_properties(telquin_app PROPERTIES AUTOMOC ON)
 target_include_directories(telquin_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(telquin_app PUBLIC
   telquin_gui
+  telquin_info
   telquin_cpu_features
   telquin_hw_access
   telquin_system_accessor

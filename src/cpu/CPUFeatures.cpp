@@ -6,6 +6,7 @@
 
 #include "base/Bits.h"
 #include "hw/CPU.h"
+#include "hw/regs/cpuid.h"
 #include "hw/regs/northbridge.h"
 
 using base::bit;
@@ -13,19 +14,7 @@ using base::bits;
 
 namespace {
 
-// CPUID leaves.
-constexpr std::uint32_t kLeafVendor = 0x00000000;
-constexpr std::uint32_t kLeafSignature = 0x00000001;
-constexpr std::uint32_t kLeafExtendedSignature = 0x80000001;
-constexpr std::uint32_t kLeafBrandString = 0x80000002;  // and the two after it
-constexpr std::uint32_t kLeafL1Cache = 0x80000005;
-constexpr std::uint32_t kLeafL2L3Cache = 0x80000006;
-constexpr std::uint32_t kLeafPowerManagement = 0x80000007;
-
-// 8000_0007 EDX.
-constexpr unsigned kFidControlBit = 1;
-constexpr unsigned kVidControlBit = 2;
-constexpr unsigned kHardwarePStateBit = 7;
+namespace leaf = regs::cpuid;
 
 constexpr char kVendorQVR[] = "AuthenticQVR";
 constexpr char kVendorIntel[] = "GenuineIntel";
@@ -102,14 +91,14 @@ CPUIDResult CPUFeatures::query(std::uint32_t leaf) const
 
 std::uint32_t CPUFeatures::getSignature() const
 {
-    return query(kLeafSignature).eax;
+    return query(leaf::Signature::kLeaf).eax;
 }
 
 unsigned CPUFeatures::getFamily() const
 {
     const std::uint32_t eax = getSignature();
     // The extended family is added whatever the base family is.
-    return bits(eax, 11, 8) + bits(eax, 27, 20);
+    return bits(eax, leaf::Signature::kBaseFamily) + bits(eax, leaf::Signature::kExtendedFamily);
 }
 
 CPUFeatures::Family CPUFeatures::getFamilyId() const
@@ -133,24 +122,25 @@ CPUFeatures::Family CPUFeatures::getFamilyId() const
 std::uint8_t CPUFeatures::getModel() const
 {
     const std::uint32_t eax = getSignature();
-    return static_cast<std::uint8_t>((bits(eax, 19, 16) << 4) | bits(eax, 7, 4));
+    return static_cast<std::uint8_t>((bits(eax, leaf::Signature::kExtendedModel) << 4) |
+                                     bits(eax, leaf::Signature::kBaseModel));
 }
 
 std::uint8_t CPUFeatures::getStepping() const
 {
-    return static_cast<std::uint8_t>(bits(getSignature(), 3, 0));
+    return static_cast<std::uint8_t>(bits(getSignature(), leaf::Signature::kStepping));
 }
 
 std::uint8_t CPUFeatures::getBaseModel() const
 {
-    return static_cast<std::uint8_t>(bits(getSignature(), 7, 4));
+    return static_cast<std::uint8_t>(bits(getSignature(), leaf::Signature::kBaseModel));
 }
 
 int CPUFeatures::getRevision() const
 {
     switch (getFamilyId()) {
         case Family0Fh:
-            return lookup(kRevisionFam0F, bits(getSignature(), 19, 16));
+            return lookup(kRevisionFam0F, bits(getSignature(), leaf::Signature::kExtendedModel));
         case Family10h:
             return lookup(kRevisionFam10, getModel());
         case Family11h:
@@ -162,7 +152,7 @@ int CPUFeatures::getRevision() const
 
 bool CPUFeatures::vendorIs(const char* vendor) const
 {
-    const CPUIDResult r = query(kLeafVendor);
+    const CPUIDResult r = query(leaf::Vendor::kLeaf);
     char text[64] = {};
     std::memcpy(text + 0, &r.ebx, 4);
     std::memcpy(text + 4, &r.edx, 4);
@@ -185,7 +175,7 @@ void CPUFeatures::getBrandString(char* buffer) const
     if (!buffer) return;
     char scratch[512] = {};
     for (std::uint32_t i = 0; i < 3; ++i) {
-        const CPUIDResult r = query(kLeafBrandString + i);
+        const CPUIDResult r = query(leaf::BrandString::kFirstLeaf + i);
         const std::uint32_t regs[4] = {r.eax, r.ebx, r.ecx, r.edx};
         std::memcpy(scratch + 16 * i, regs, sizeof regs);
     }
@@ -195,12 +185,12 @@ void CPUFeatures::getBrandString(char* buffer) const
 
 std::uint8_t CPUFeatures::getBrandId8() const
 {
-    return static_cast<std::uint8_t>(bits(query(kLeafSignature).ebx, 7, 0));
+    return static_cast<std::uint8_t>(bits(query(leaf::Signature::kLeaf).ebx, 7, 0));
 }
 
 std::uint16_t CPUFeatures::getBrandId16() const
 {
-    return static_cast<std::uint16_t>(bits(query(kLeafExtendedSignature).ebx, 15, 0));
+    return static_cast<std::uint16_t>(bits(query(leaf::ExtendedSignature::kLeaf).ebx, 15, 0));
 }
 
 int CPUFeatures::getBrandCode() const
@@ -264,28 +254,28 @@ int CPUFeatures::family10hBrandCode() const
 
 bool CPUFeatures::isSpeedTideSupported() const
 {
-    const std::uint32_t edx = query(kLeafPowerManagement).edx;
-    if (getFamilyId() > Family0Fh) return bit(edx, kHardwarePStateBit);
-    return bit(edx, kFidControlBit) && bit(edx, kVidControlBit);
+    const std::uint32_t edx = query(leaf::PowerManagement::kLeaf).edx;
+    if (getFamilyId() > Family0Fh) return bit(edx, leaf::PowerManagement::kEdxHardwarePState);
+    return bit(edx, leaf::PowerManagement::kEdxFidControl) && bit(edx, leaf::PowerManagement::kEdxVidControl);
 }
 
 unsigned CPUFeatures::getL1DataCacheSize() const
 {
-    return bits(query(kLeafL1Cache).ecx, 31, 24);
+    return bits(query(leaf::L1Cache::kLeaf).ecx, leaf::L1Cache::kSizeKB);
 }
 
 unsigned CPUFeatures::getL1InstructionCacheSize() const
 {
-    return bits(query(kLeafL1Cache).edx, 31, 24);
+    return bits(query(leaf::L1Cache::kLeaf).edx, leaf::L1Cache::kSizeKB);
 }
 
 unsigned CPUFeatures::getL2CacheSize() const
 {
-    return bits(query(kLeafL2L3Cache).ecx, 31, 16);
+    return bits(query(leaf::L2L3Cache::kLeaf).ecx, leaf::L2L3Cache::kL2SizeKB);
 }
 
 unsigned CPUFeatures::getL3CacheSize() const
 {
-    // EDX[31:18] counts 512 KB units.
-    return bits(query(kLeafL2L3Cache).edx, 31, 18) * 512;
+    return bits(query(leaf::L2L3Cache::kLeaf).edx, leaf::L2L3Cache::kL3SizeUnits) *
+           leaf::L2L3Cache::kL3UnitKB;
 }

@@ -3,16 +3,17 @@
 #include <cstring>
 #include <optional>
 
-#include "app/FirstProcessor.h"
 #include "app/StartupChecks.h"
-#include "hw/CPU.h"
-#include "hw/CPUID_win.h"
+#include "cpu/CPUTopology.h"
+#include "hw/hub/system_accessor.h"
+#include "info/SystemInfoProvider.h"
 #include "support/OnMachine.h"
 
 namespace {
 
 // A machine of QVR processors of one family on processors 2 and 5 (the process may use
-// both); processor 5 reports another family so that reading the wrong one shows.
+// both); processor 5 reports another family so that reading the wrong one shows. Processor 2
+// has the lower APIC ID, so it is the first processor of the topology.
 sim::Machine machineOfFamily(unsigned baseFamily, unsigned extFamily,
                              const char (&vendor)[13] = "AuthenticQVR")
 {
@@ -24,7 +25,8 @@ sim::Machine machineOfFamily(unsigned baseFamily, unsigned extFamily,
         std::uint32_t text[3];
         std::memcpy(text, vendor, 12);
         p.cpuid[0] = {1, text[0], text[2], text[1]};
-        p.cpuid[1] = {number == 2 ? (extFamily << 20) | (baseFamily << 8) : 0x00000F00u, 0, 0, 0};
+        p.cpuid[1] = {number == 2 ? (extFamily << 20) | (baseFamily << 8) : 0x00000F00u, p.apicId << 24, 0,
+                      0};
         machine.affinityMask |= std::uint64_t{1} << number;
     }
     machine.reportedCount = 2;
@@ -33,14 +35,16 @@ sim::Machine machineOfFamily(unsigned baseFamily, unsigned extFamily,
 
 class StartupChecks : public ::testing::Test {
 protected:
+    // The checks as start-up asks them: of the information provider over a hub of the machine.
     const char* checkOn(sim::Machine machine)
     {
         on_.emplace(std::move(machine));
-        CPU firstCpu;
-        firstCpu.number = 2;
-        CPUID_win cpuid(&firstCpu);
-        FirstProcessor first(cpuid);
-        return failedStartupCheck(first);
+        CPUTopologyQVR topology;
+        SystemAccessor hub(&topology);
+        hub.createCPUIDAccessors();
+        const char* failure = failedStartupCheck(*SystemInfoProvider::getInstance(&hub));
+        SystemInfoProvider::releaseInstance();
+        return failure;
     }
     std::optional<support::OnMachine> on_;
 };

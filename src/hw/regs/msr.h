@@ -11,6 +11,32 @@
 
 namespace regs {
 
+// MSR C000_0080h, EFER: extended feature enable.
+struct Efer {
+    static constexpr std::uint32_t kNumber = 0xC0000080;
+    static constexpr unsigned kNoExecuteEnable = 11;
+    static constexpr unsigned kSecureVirtualMachineEnable = 12;
+};
+
+// MSR C001_0015h, HWCR: hardware configuration. Bit 3 is one half of the family 10h TLB
+// workaround.
+struct Hwcr {
+    static constexpr std::uint32_t kNumber = 0xC0010015;
+    static constexpr unsigned kTlbWorkaround = 3;
+};
+
+// MSR C001_1023h, BU_CFG: bus unit configuration. Bit 1 is the other half of the TLB workaround.
+struct BuCfg {
+    static constexpr std::uint32_t kNumber = 0xC0011023;
+    static constexpr unsigned kTlbWorkaround = 1;
+};
+
+// MSR C001_1006h: bit 7 is set when the processor runs under a hypervisor.
+struct GuestStatus {
+    static constexpr std::uint32_t kNumber = 0xC0011006;
+    static constexpr unsigned kRunningVirtualized = 7;
+};
+
 // MSR C001_001Fh, NB_CFG: northbridge configuration.
 struct NbCfg {
     static constexpr std::uint32_t kNumber = 0xC001001F;

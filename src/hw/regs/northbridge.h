@@ -23,10 +23,30 @@ struct Northbridge {
     }
 };
 
+// F0x170 + 4 × link: link extended control of a processor link.
+struct F0x170 {
+    static constexpr std::uint32_t kFunction = 0;
+    static constexpr std::uint32_t kOffset = 0x170;
+    static constexpr std::uint32_t kStride = 4;
+    static constexpr unsigned kGanged = 0;
+
+    static constexpr std::uint32_t offset(int link)
+    {
+        return kOffset + kStride * static_cast<std::uint32_t>(link);
+    }
+};
+
 // F0x1A0: HyperTransport link initialisation status (extended configuration space).
 struct F0x1A0 {
     static constexpr std::uint32_t kFunction = 0;
     static constexpr std::uint32_t kOffset = 0x1A0;
+};
+
+// F2x90: DRAM configuration low.
+struct F2x90 {
+    static constexpr std::uint32_t kFunction = 2;
+    static constexpr std::uint32_t kOffset = 0x90;
+    static constexpr unsigned kDimmEccEnable = 19;
 };
 
 // F3xE8: northbridge capabilities.
@@ -48,6 +68,8 @@ struct F2x94 {
     // Bits 2:0: the memory clock code; bit 3: whether it is valid.
     static constexpr base::BitField kMemClkFreq{2, 0};
     static constexpr unsigned kMemClkFreqVal = 3;
+    // Family 10h: bit 8 set for DDR3 memory.
+    static constexpr unsigned kDdr3Mode = 8;
 };
 
 // F3xD4: clock power/timing control 0, with the northbridge PLL frequency ID.

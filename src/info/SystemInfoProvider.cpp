@@ -1,0 +1,174 @@
+#include "info/SystemInfoProvider.h"
+
+#include <exception>
+
+#include "base/Bits.h"
+#include "cpu/CPUTopology.h"
+#include "hw/hub/PCIExtHelper.h"
+#include "hw/hub/system_accessor.h"
+#include "hw/regs/northbridge.h"
+#include "info/ItemApplicability.h"
+#include "info/MemoryClock.h"
+#include "info/ProcessorRegisters.h"
+#include "info/SpeedRounding.h"
+
+namespace {
+
+// The single provider. A plain pointer rather than a static owner: a start that ends on a
+// failed check leaves it to the end of the process, and nothing of it may run at static exit,
+// when the hardware objects it borrows are gone.
+SystemInfoProvider* instance = nullptr;
+
+constexpr char kMHz[] = " MHz";
+
+}  // namespace
+
+SystemInfoProvider* SystemInfoProvider::getInstance(SystemAccessor* hub)
+{
+    if (!instance && hub) instance = new SystemInfoProvider(*hub);
+    return instance;
+}
+
+void SystemInfoProvider::releaseInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+SystemInfoProvider::SystemInfoProvider(SystemAccessor& hub) : hub(&hub)
+{
+    topology = hub.getTopology();
+    pci = hub.getPCI();
+    if (topology && !topology->cpus.empty()) firstCpu = topology->cpus.front();
+    if (firstCpu) {
+        cpuid = hub.getCPUID(*firstCpu);
+        msr = hub.getMSR(*firstCpu);
+        io = hub.getIO(*firstCpu);
+    }
+
+    if (cpuid) features = std::make_unique<CPUFeatures>(*cpuid, firstCpu, pci);
+    featureQueries = std::make_unique<FeatureQueries>(hub);
+
+    pstateTables = hub.createPStateTableList({&hub, 0, false, true});
+    transitioner = hub.createPStateTransitioner();
+    pstates = hub.createPStateList();
+
+    // Extended configuration registers (the links' extended control) are read through a helper
+    // of the provider's own on the port route, which enables extended port addressing on every
+    // processor. Without one those registers read as zero.
+    try {
+        pciExt = std::make_unique<PCIExtHelper>(hub, PCIExtHelper::kAutomatic);
+        pciExt->setAccessType(PCIExtHelper::kPort);
+    } catch (const std::exception&) {
+        pciExt.reset();
+    }
+}
+
+SystemInfoProvider::~SystemInfoProvider() = default;
+
+bool SystemInfoProvider::isCPUIDSupported() const
+{
+    return cpuid && cpuid->isSupported();
+}
+
+bool SystemInfoProvider::isQVR() const
+{
+    return features && features->isQVR();
+}
+
+CPUFeatures::Family SystemInfoProvider::getFamilyId() const
+{
+    return features ? features->getFamilyId() : CPUFeatures::FamilyUnknown;
+}
+
+int SystemInfoProvider::nodeCount() const
+{
+    return topology ? static_cast<int>(topology->nodes.size()) : 0;
+}
+
+int SystemInfoProvider::packageCount() const
+{
+    return topology ? static_cast<int>(topology->packages.size()) : 0;
+}
+
+int SystemInfoProvider::cpuCount() const
+{
+    return topology ? static_cast<int>(topology->cpus.size()) : 0;
+}
+
+int SystemInfoProvider::cpuIndex(const CPU& cpu) const
+{
+    return topology ? processor_registers::indexOf(*topology, cpu) : -1;
+}
+
+bool SystemInfoProvider::msrBit(std::uint32_t msrNumber, int bit, int cpu) const
+{
+    if (!topology) return false;
+    return processor_registers::lowMsrBit(*hub, processor_registers::cpuAt(*topology, cpu), msrNumber, bit);
+}
+
+QString SystemInfoProvider::processorNameText() const
+{
+    if (!features) return QString();
+    char name[CPUFeatures::kBrandStringBufferSize] = {};
+    features->getBrandString(name);
+    QString text = QString::fromLatin1(name);
+    for (QChar& c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) c = QLatin1Char('.');
+    }
+    return text;
+}
+
+QString SystemInfoProvider::roundSpeedText(const QString& speed) const
+{
+    QString number = speed;
+    number.remove(QLatin1String(kMHz));
+    bool ok = false;
+    const unsigned mhz = number.toUInt(&ok);
+    const bool wholeHundreds = getFamilyId() == CPUFeatures::Family0Fh;
+    return QString::number(roundSpeed(ok ? mhz : 0, wholeHundreds)) + QLatin1String(kMHz);
+}
+
+bool SystemInfoProvider::isItemApplicable(int item) const
+{
+    return isItemApplicableTo(item, getFamilyId(), features ? features->getRevision() : -1);
+}
+
+std::uint32_t SystemInfoProvider::northbridgeRegister(int node, std::uint32_t function,
+                                                      std::uint32_t offset) const
+{
+    std::uint32_t value = 0;
+    if (!pci || node < 0 ||
+        !pci->readConfig(regs::Northbridge::kBus, regs::Northbridge::device(node), function, offset, value))
+        return 0;
+    return value;
+}
+
+QString SystemInfoProvider::dimmEccText(int node) const
+{
+    const std::uint32_t dramConfigLow =
+        northbridgeRegister(node, regs::F2x90::kFunction, regs::F2x90::kOffset);
+    return QLatin1String(base::bit(dramConfigLow, regs::F2x90::kDimmEccEnable) ? "yes" : "no");
+}
+
+QString SystemInfoProvider::memoryClockText(int node)
+{
+    const std::uint32_t dramConfigHigh =
+        northbridgeRegister(node, regs::F2x94::kFunction, regs::F2x94::kOffset);
+    const unsigned memClk = base::bits(dramConfigHigh, regs::F2x94::kMemClkFreq);
+    switch (getFamilyId()) {
+        case CPUFeatures::Family11h:
+            return memory_clock::family11h(
+                memClk, northbridgeRegister(node, regs::F3xD4::kFunction, regs::F3xD4::kOffset));
+        case CPUFeatures::Family10h: {
+            const bool ddr3 = base::bit(dramConfigHigh, regs::F2x94::kDdr3Mode);
+            if (ddr3) ddr3Detected = true;
+            return memory_clock::family10h(memClk, ddr3);
+        }
+        case CPUFeatures::Family0Fh:
+            return memory_clock::family0Fh(memClk);
+        default:
+            return QString();
+    }
+}

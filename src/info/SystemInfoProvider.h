@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "cpu/CPUFeatures.h"
+#include "hw/accessors.h"
+#include "info/FeatureQueries.h"
+#include "pstate/interface/factories.h"
+
+class CPUTopology;
+class PCIExtHelper;
+class SystemAccessor;
+struct CPU;
+
+// The one object through which the faces of the tool (the window, the console and the report)
+// reach the hardware. Made once, from the hub, right after start-up built the hardware objects;
+// it picks out the first processor's accessors and identification and the P-state objects of
+// the processor family, and answers the start-up checks, counts, per-processor feature queries
+// and the texts the faces show.
+//
+// Processors are named by their position in the topology's CPU list, never by operating-system
+// number. Reads of a processor go through the hub's own accessor of that processor.
+class SystemInfoProvider {
+public:
+    // The single provider. The first call makes it from the hub; later calls return it and
+    // ignore the argument. None before the first call with a hub.
+    static SystemInfoProvider* getInstance(SystemAccessor* hub = nullptr);
+    // Destroys the provider; the next getInstance makes a new one.
+    static void releaseInstance();
+
+    SystemInfoProvider(const SystemInfoProvider&) = delete;
+    SystemInfoProvider& operator=(const SystemInfoProvider&) = delete;
+
+    // The start-up checks, on the first processor.
+    bool isCPUIDSupported() const;
+    bool isQVR() const;
+    CPUFeatures::Family getFamilyId() const;
+
+    int nodeCount() const;
+    int packageCount() const;
+    int cpuCount() const;
+    // The position of a CPU of the topology in its CPU list; -1 for any other.
+    int cpuIndex(const CPU& cpu) const;
+
+    // Bit `bit` (0 to 31) of the low half of the MSR, read on the CPU at that position. False
+    // when the CPU has no MSR accessor, the read fails or the bit is outside the low half.
+    bool msrBit(std::uint32_t msrNumber, int bit, int cpu) const;
+
+    // The first processor's name as it stores it (untrimmed), control characters shown as '.'.
+    QString processorNameText() const;
+
+    // A speed text "N MHz" rounded to the nearest mark of its hundred; "0 MHz" when no number.
+    QString roundSpeedText(const QString& speed) const;
+    // Whether an information item (InfoItem) applies to this processor's family and revision.
+    bool isItemApplicable(int item) const;
+    // Whether node `node`'s memory controller runs its DIMMs with ECC: "yes" or "no".
+    QString dimmEccText(int node) const;
+    // The memory clock of node `node`, "N MHz" or "reserved"; notes a DDR3 controller.
+    QString memoryClockText(int node);
+
+    // Borrowed from the hub: the first CPU's accessors, the PCI route, the topology.
+    SystemAccessor* hub = nullptr;
+    const CPUTopology* topology = nullptr;
+    const CPU* firstCpu = nullptr;
+    CPUID* cpuid = nullptr;
+    MSR* msr = nullptr;
+    IO* io = nullptr;
+    PCI* pci = nullptr;
+
+    // Owned.
+    std::unique_ptr<CPUFeatures> features;  // identification of the first CPU
+    std::unique_ptr<FeatureQueries> featureQueries;
+    // The P-state products of the hub's family factories; each may be absent.
+    std::unique_ptr<PStateTable::PStateTableList> pstateTables;
+    std::unique_ptr<PStateTransitioner> transitioner;
+    std::unique_ptr<PState::PStateList> pstates;
+    // Extended configuration access of its own, switched to the port route; absent when it
+    // could not be built.
+    std::unique_ptr<PCIExtHelper> pciExt;
+
+    // Set once a memory clock query met a DDR3 controller.
+    bool ddr3Detected = false;
+
+private:
+    explicit SystemInfoProvider(SystemAccessor& hub);
+    ~SystemInfoProvider();
+
+    // Node `node`'s northbridge register; 0 when it cannot be read.
+    std::uint32_t northbridgeRegister(int node, std::uint32_t function, std::uint32_t offset) const;
+};
