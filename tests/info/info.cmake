@@ -1,0 +1,7 @@
+telquin_add_test(info_value_texts_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ValueTextsTest.cpp
+  LIBS telquin_info)
+
+telquin_add_test(info_provider_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProviderTest.cpp
+  LIBS telquin_info telquin_test_support)
