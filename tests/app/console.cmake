@@ -1,0 +1,9 @@
+# The console face as users see it: golden outputs of every shipped machine.
+telquin_add_test(app_console_golden_test
+  SOURCES ConsoleGoldenTest.cpp
+  LIBS telquin_test_process)
+target_compile_definitions(app_console_golden_test PRIVATE
+  TELQUIN_CONSOLE_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/console"
+  TELQUIN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  TELQUIN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  TELQUIN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
