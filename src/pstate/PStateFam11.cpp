@@ -1,12 +1,11 @@
 #include "pstate/PStateFam11.h"
 
-#include <array>
-
 #include "base/Bits.h"
 #include "hw/hub/system_accessor.h"
 #include "hw/regs/msr.h"
 #include "hw/regs/northbridge.h"
 #include "pstate/ExtendedConfigAccess.h"
+#include "pstate/MemoryClockFam11.h"
 #include "pstate/PStateReads.h"
 
 using pstate_reads::code;
@@ -15,43 +14,6 @@ using regs::F3xD4;
 using regs::F3xDC;
 using regs::F4x1E0;
 using regs::PStateRegisters;
-
-namespace {
-
-// Memory clock in MHz by N (northbridge FID + 8, 8 to 32) and MemClkFreq (0 to 3).
-constexpr unsigned kFirstClockRow = 8;
-constexpr std::array<std::array<unsigned, 4>, 25> kMemoryClock = {{
-    {200, 266, 320, 400},  // 8
-    {200, 257, 300, 360},  // 9
-    {200, 250, 333, 400},  // 10
-    {200, 244, 314, 367},  // 11
-    {200, 266, 300, 400},  // 12
-    {200, 260, 325, 371},  // 13
-    {200, 255, 311, 400},  // 14
-    {200, 250, 333, 375},  // 15
-    {200, 266, 320, 400},  // 16
-    {200, 262, 309, 378},  // 17
-    {200, 257, 327, 400},  // 18
-    {200, 253, 317, 380},  // 19
-    {200, 266, 333, 400},  // 20
-    {200, 263, 323, 382},  // 21
-    {200, 259, 314, 400},  // 22
-    {200, 256, 329, 383},  // 23
-    {200, 266, 320, 400},  // 24
-    {200, 263, 333, 385},  // 25
-    {200, 260, 325, 400},  // 26
-    {200, 257, 318, 386},  // 27
-    {200, 266, 329, 400},  // 28
-    {200, 264, 322, 387},  // 29
-    {200, 261, 333, 400},  // 30
-    {200, 258, 326, 388},  // 31
-    {200, 266, 320, 400},  // 32
-}};
-
-// N when the northbridge FID is not enabled.
-constexpr unsigned kDefaultClockRow = 16;
-
-}  // namespace
 
 PStateFam11::PStateFam11(SystemAccessor& hub, const CPU& cpu) : HardwarePState(cpu)
 {
@@ -117,9 +79,7 @@ unsigned PStateFam11::getFrequency() const
 
 unsigned PStateFam11::getNorthbridgeFrequency() const
 {
-    const unsigned row = nbFidEnabled_ ? nbFid_ + kFirstClockRow : kDefaultClockRow;
-    if (!memClkFreqValid_ || memClkFreq_ >= kMemoryClock[0].size() || row < kFirstClockRow ||
-        row - kFirstClockRow >= kMemoryClock.size())
-        return 0;
-    return kMemoryClock[row - kFirstClockRow][memClkFreq_];
+    const unsigned row =
+        nbFidEnabled_ ? nbFid_ + memory_clock_fam11::kRowOfNbFid : memory_clock_fam11::kDefaultRow;
+    return memClkFreqValid_ ? memory_clock_fam11::lookup(row, memClkFreq_) : 0;
 }
