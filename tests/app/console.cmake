@@ -7,3 +7,7 @@ target_compile_definitions(app_console_golden_test PRIVATE
   TELQUIN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TELQUIN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   TELQUIN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+# The machines are found by listing the folder when the tests are discovered; a golden added or
+# changed rebuilds the test, so that discovery sees it.
+file(GLOB_RECURSE console_goldens CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/console/*.out)
+set_source_files_properties(ConsoleGoldenTest.cpp PROPERTIES OBJECT_DEPENDS "${console_goldens}")
