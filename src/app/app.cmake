@@ -26,3 +26,4 @@ target_link_libraries(telquin_app PUBLIC
 
 add_executable(telquin main.cpp)
 target_link_libraries(telquin PRIVATE telquin_app)
+install(TARGETS telquin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -33,7 +33,13 @@ MachineCatalog MachineCatalog::forThisExecutable()
     std::vector<std::filesystem::path> folders;
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) folders.push_back(executable.parent_path() / "machines");
+    if (!error) {
+        folders.push_back(executable.parent_path() / "machines");
+#ifdef TELQUIN_MACHINES_FROM_BINDIR
+        // An installed executable: the machines installed with it.
+        folders.push_back((executable.parent_path() / TELQUIN_MACHINES_FROM_BINDIR).lexically_normal());
+#endif
+    }
 #ifdef TELQUIN_SOURCE_MACHINES_DIR
     folders.emplace_back(TELQUIN_SOURCE_MACHINES_DIR);
 #endif

@@ -9,7 +9,8 @@
 namespace sim {
 
 // The shipped machine profiles, found by name in a list of folders (the build's copy of
-// machines/ next to the executable first, then the source folder). "default" is always the
+// machines/ next to the executable first, then the installed share/telquin/machines beside an
+// installed executable, then the source folder). "default" is always the
 // machine compiled into the executable.
 class MachineCatalog {
 public:
