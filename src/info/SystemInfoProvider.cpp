@@ -1,9 +1,14 @@
 #include "info/SystemInfoProvider.h"
 
+#include <algorithm>
 #include <exception>
+#include <tuple>
 
 #include "base/Bits.h"
 #include "cpu/CPUTopology.h"
+#include "ht/HTControl.h"
+#include "ht/HTInfo.h"
+#include "ht/HTLinkList.h"
 #include "hw/hub/PCIExtHelper.h"
 #include "hw/hub/system_accessor.h"
 #include "hw/regs/northbridge.h"
@@ -62,6 +67,57 @@ SystemInfoProvider::SystemInfoProvider(SystemAccessor& hub) : hub(&hub)
     } catch (const std::exception&) {
         pciExt.reset();
     }
+
+    gatherHyperTransport();
+}
+
+void SystemInfoProvider::gatherHyperTransport()
+{
+    if (!pci) return;
+    // Over the hub's list of PCI functions, so that the run scans the PCI space once.
+    const HTControl control(*pci);
+    const HTLinkList links(*pci, &hub->getPCIDeviceList());
+    const HTInfo decoder(links, control);
+    for (const HTDevice& device : links) {
+        if (!device.isProcessor()) continue;  // chipset links are not the processors'
+        HTNodeInfo& node = htNodes.emplace_back();
+        node.nodeNumber = device.nodeNumber();
+        node.linkCount = static_cast<std::int32_t>(device.links().size());
+        for (const HTLink& link : device.links()) node.links.push_back(linkInfo(link, control, decoder));
+    }
+    // Processors of different kinds list apart; the table follows the node numbers.
+    std::stable_sort(htNodes.begin(), htNodes.end(),
+                     [](const HTNodeInfo& a, const HTNodeInfo& b) { return a.nodeNumber < b.nodeNumber; });
+}
+
+HTLinkInfo SystemInfoProvider::linkInfo(const HTLink& link, const HTControl& control, const HTInfo& decoder)
+{
+    // Processor links 0 to 3 each have an extended control register.
+    constexpr int kLinksWithExtendedControl = 4;
+    HTLinkInfo info;
+    info.linkControl = control.readLinkControl(link);
+    info.linkFrequencyRegister = control.readLinkFrequency(link);
+    std::tie(info.widthIn, info.widthOut) = decoder.linkWidths(link);
+    info.linkIndex = link.index();
+    info.frequency = decoder.linkFrequency(link);
+    info.capabilityOffset = link.capabilityOffset;
+    info.registerBase = link.registerBase;
+    info.slaveInterface = link.slaveInterface;
+    std::uint32_t extended = 0;
+    if (pciExt && info.linkIndex >= 0 && info.linkIndex < kLinksWithExtendedControl &&
+        pciExt->readConfig(0, link.device->bus, link.device->device, link.device->function,
+                           regs::F0x170::offset(info.linkIndex), extended)) {
+        info.extendedControl = extended;
+        info.ganged = base::bit(extended, regs::F0x170::kGanged);
+    }
+    return info;
+}
+
+const HTNodeInfo* SystemInfoProvider::htNode(int nodeNumber) const
+{
+    const auto found = std::find_if(htNodes.begin(), htNodes.end(),
+                                    [&](const HTNodeInfo& node) { return node.nodeNumber == nodeNumber; });
+    return found == htNodes.end() ? nullptr : &*found;
 }
 
 SystemInfoProvider::~SystemInfoProvider() = default;

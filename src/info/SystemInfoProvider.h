@@ -3,13 +3,18 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cpu/CPUFeatures.h"
 #include "hw/accessors.h"
 #include "info/FeatureQueries.h"
+#include "info/HTNodeInfo.h"
 #include "pstate/interface/factories.h"
 
 class CPUTopology;
+class HTControl;
+class HTInfo;
+struct HTLink;
 class PCIExtHelper;
 class SystemAccessor;
 struct CPU;
@@ -60,6 +65,10 @@ public:
     // The memory clock of node `node`, "N MHz" or "reserved"; notes a DDR3 controller.
     QString memoryClockText(int node);
 
+    // The HyperTransport links of processor node `nodeNumber`; none when the node has no active
+    // link (such a node has no entry, so entries are never looked up by position).
+    const HTNodeInfo* htNode(int nodeNumber) const;
+
     // Borrowed from the hub: the first CPU's accessors, the PCI route, the topology.
     SystemAccessor* hub = nullptr;
     const CPUTopology* topology = nullptr;
@@ -83,9 +92,16 @@ public:
     // Set once a memory clock query met a DDR3 controller.
     bool ddr3Detected = false;
 
+    // One entry per processor node with active HyperTransport links, in node order; gathered
+    // once, at construction.
+    std::vector<HTNodeInfo> htNodes;
+
 private:
     explicit SystemInfoProvider(SystemAccessor& hub);
     ~SystemInfoProvider();
+
+    void gatherHyperTransport();
+    HTLinkInfo linkInfo(const HTLink& link, const HTControl& control, const HTInfo& decoder);
 
     // Node `node`'s northbridge register; 0 when it cannot be read.
     std::uint32_t northbridgeRegister(int node, std::uint32_t function, std::uint32_t offset) const;

@@ -12,6 +12,7 @@ target_include_directories(telquin_info PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(telquin_info PUBLIC
   telquin_system_accessor
   telquin_pci
+  telquin_ht
   telquin_cpu_features
   telquin_topology
   Qt6::Core)

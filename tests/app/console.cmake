@@ -11,3 +11,7 @@ target_compile_definitions(app_console_golden_test PRIVATE
 # changed rebuilds the test, so that discovery sees it.
 file(GLOB_RECURSE console_goldens CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/console/*.out)
 set_source_files_properties(ConsoleGoldenTest.cpp PROPERTIES OBJECT_DEPENDS "${console_goldens}")
+
+telquin_add_test(app_console_run_test
+  SOURCES ConsoleRunTest.cpp
+  LIBS telquin_test_process telquin_test_support)

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "info/ProviderRig.h"
 #include "sim/launcher/MachineCatalog.h"
 
-// The provider's texts on the shipped machines, worked out from each machine's registers
-// (machines/README.md decodes them register by register).
+// The provider's texts and HyperTransport table on the shipped machines, worked out from each machine's
+// registers (machines/README.md decodes them register by register).
 namespace {
 
 sim::Machine shipped(const std::string& name)
@@ -47,6 +48,117 @@ TEST(ShippedMachines, MemoryTextsOfEveryNode)
         }
         EXPECT_EQ(p.ddr3Detected, c.ddr3);
     }
+}
+
+struct Link {
+    int index;
+    int capability;
+    int widthIn, widthOut;  // bits
+    int frequency;          // MHz
+    bool ganged;            // F0x170 + 4 × index, bit 0
+};
+using LinkTable = std::map<int, std::vector<Link>>;  // by node number
+constexpr bool G = true;                             // ganged
+constexpr bool U = false;                            // unganged
+
+// The processor links of each machine's design sheet: link index = (capability - 80h) / 20h,
+// widths from link configuration bits 26:24 and 30:28, frequency from the code in bits 11:8 at
+// capability + 8 and the extension bit at capability + 1Ch.
+const std::vector<Link> kOneLink2000 = {{0, 0x80, 16, 16, 2000, G}};
+const std::vector<Link> kOneLink1000Unganged = {{0, 0x80, 16, 16, 1000, U}};
+const std::vector<Link> kThreeSocketOuter = {{1, 0xA0, 16, 16, 2400, G}, {2, 0xC0, 16, 16, 2400, G}};
+const std::vector<Link> kEightNodeInner = {
+    {0, 0x80, 8, 8, 2600, U}, {1, 0xA0, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3200, U}, {3, 0xE0, 8, 8, 3200, U}};
+
+const std::map<std::string, LinkTable> kLinkTables = {
+    {"default", {{0, kOneLink2000}}},
+    // Family 0Fh has no extended control register: unganged.
+    {"family-0fh-rev-e", {{0, kOneLink1000Unganged}}},
+    {"family-0fh-rev-f", {{0, kOneLink1000Unganged}}},
+    {"family-11h", {{0, {{0, 0x80, 16, 16, 2600, G}}}}},
+    // The chipset tunnel's two links are not processor links.
+    {"family-10h-two-socket",
+     {{0, {{0, 0x80, 16, 16, 1000, G}, {1, 0xA0, 16, 16, 2000, G}}}, {1, {{0, 0x80, 16, 16, 2000, G}}}}},
+    {"family-10h-three-socket",
+     {{0, {{0, 0x80, 16, 8, 2600, G}, {1, 0xA0, 16, 16, 2400, G}, {2, 0xC0, 16, 16, 2400, G}}},
+      {1, kThreeSocketOuter},
+      {2, kThreeSocketOuter}}},
+    // Node 1 has no active link, so it has no entry; 3000 and 3200 MHz need the extension bit.
+    {"family-10h-multi-node",
+     {{0, {{0, 0x80, 16, 16, 2600, G}, {1, 0xA0, 8, 8, 3200, U}, {2, 0xC0, 8, 8, 3000, U}}},
+      {2, {{0, 0x80, 16, 16, 3200, G}, {1, 0xA0, 8, 8, 3200, U}}},
+      {3, {{0, 0x80, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3000, U}}}}},
+    {"family-10h-eight-node",
+     {{0,
+       {{0, 0x80, 16, 16, 2600, G},
+        {1, 0xA0, 16, 16, 3200, G},
+        {2, 0xC0, 8, 8, 3200, U},
+        {3, 0xE0, 8, 8, 3200, U}}},
+      {1, kEightNodeInner},
+      {2, kEightNodeInner},
+      {3, kEightNodeInner},
+      {4, {{1, 0xA0, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3200, U}, {3, 0xE0, 8, 8, 3200, U}}},
+      {5, kEightNodeInner},
+      {6, kEightNodeInner},
+      {7, kEightNodeInner}}},
+    // The link table is keyed by the northbridge's device, 18h: node 0, whatever the topology
+    // numbers the node.
+    {"family-10h-numbering", {{0, kOneLink2000}}},
+    {"family-10h-no-l3", {{0, kOneLink2000}}},
+};
+
+TEST(ShippedMachines, HyperTransportTableHasAnEntryPerNodeWithLinksInNodeOrder)
+{
+    for (const auto& [machine, table] : kLinkTables) {
+        SCOPED_TRACE(machine);
+        ProviderRig rig(shipped(machine));
+        const SystemInfoProvider& p = rig.provider();
+        ASSERT_EQ(p.htNodes.size(), table.size());
+        auto entry = p.htNodes.begin();
+        for (const auto& [nodeNumber, links] : table) {
+            SCOPED_TRACE(nodeNumber);
+            EXPECT_EQ(entry->nodeNumber, nodeNumber);
+            EXPECT_EQ(p.htNode(nodeNumber), &*entry);
+            EXPECT_EQ(entry->linkCount, static_cast<int>(links.size()));
+            ASSERT_EQ(entry->links.size(), links.size());
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                const HTLinkInfo& actual = entry->links[i];
+                const Link& expected = links[i];
+                SCOPED_TRACE(expected.index);
+                EXPECT_EQ(actual.linkIndex, expected.index);
+                EXPECT_EQ(actual.capabilityOffset, expected.capability);
+                EXPECT_EQ(actual.registerBase, expected.capability);  // link 0 of a host interface
+                EXPECT_FALSE(actual.slaveInterface);
+                EXPECT_EQ(actual.widthIn, expected.widthIn);
+                EXPECT_EQ(actual.widthOut, expected.widthOut);
+                EXPECT_EQ(actual.frequency, expected.frequency);
+                EXPECT_EQ(actual.ganged, expected.ganged);
+                EXPECT_EQ(actual.extendedControl, expected.ganged ? 1u : 0u);
+            }
+            ++entry;
+        }
+    }
+}
+
+TEST(ShippedMachines, NodesWithoutLinksAreLookedUpByNumberNotPosition)
+{
+    ProviderRig rig(shipped("family-10h-multi-node"));
+    const SystemInfoProvider& p = rig.provider();
+    EXPECT_EQ(p.htNode(1), nullptr);
+    ASSERT_NE(p.htNode(2), nullptr);
+    EXPECT_EQ(p.htNode(2)->nodeNumber, 2);
+    EXPECT_EQ(p.htNode(2)->links.front().frequency, 3200);
+    EXPECT_EQ(p.htNode(4), nullptr);
+    EXPECT_EQ(p.htNode(-1), nullptr);
+}
+
+TEST(ShippedMachines, LinkRegistersAreKeptRaw)
+{
+    // Default machine, 00:18.0: link control at 84h, link frequency at 88h.
+    ProviderRig rig(shipped("default"));
+    const HTLinkInfo& link = rig.provider().htNodes.at(0).links.at(0);
+    EXPECT_EQ(link.linkControl, 0x11110020u);
+    EXPECT_EQ(link.linkFrequencyRegister, 0x00350B60u);
 }
 
 }  // namespace
