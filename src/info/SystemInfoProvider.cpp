@@ -16,6 +16,7 @@
 #include "info/MemoryClock.h"
 #include "info/ProcessorRegisters.h"
 #include "info/SpeedRounding.h"
+#include "pstate/tables/PStateTableFam0F.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ namespace {
 SystemInfoProvider* instance = nullptr;
 
 constexpr char kMHz[] = " MHz";
+
+QString speedText(unsigned mhz)
+{
+    return QString::number(mhz) + QLatin1String(kMHz);
+}
 
 }  // namespace
 
@@ -183,7 +189,51 @@ QString SystemInfoProvider::roundSpeedText(const QString& speed) const
     bool ok = false;
     const unsigned mhz = number.toUInt(&ok);
     const bool wholeHundreds = getFamilyId() == CPUFeatures::Family0Fh;
-    return QString::number(roundSpeed(ok ? mhz : 0, wholeHundreds)) + QLatin1String(kMHz);
+    return speedText(roundSpeed(ok ? mhz : 0, wholeHundreds));
+}
+
+bool SystemInfoProvider::hasPStateModel() const
+{
+    const CPUFeatures::Family family = getFamilyId();
+    return family == CPUFeatures::Family0Fh || family == CPUFeatures::Family10h ||
+           family == CPUFeatures::Family11h;
+}
+
+const PState* SystemInfoProvider::currentState(int cpu)
+{
+    const CPU* processor = topology ? processor_registers::cpuAt(*topology, cpu) : nullptr;
+    if (!hasPStateModel() || !processor || !pstates || !transitioner) return nullptr;
+    // The transitioner reads through the hub's accessors of the state's own CPU.
+    PState* state = findState(*pstates, *processor);
+    return state && transitioner->readCurrent(*state) ? state : nullptr;
+}
+
+const PStateTable* SystemInfoProvider::table(int cpu) const
+{
+    const CPU* processor = topology ? processor_registers::cpuAt(*topology, cpu) : nullptr;
+    if (!hasPStateModel() || !processor || !pstateTables) return nullptr;
+    return findTable(*pstateTables, *processor);
+}
+
+QString SystemInfoProvider::currentSpeedText(int cpu)
+{
+    const PState* state = currentState(cpu);
+    return speedText(state ? state->getFrequency() : 0);
+}
+
+QString SystemInfoProvider::maxSpeedText(int cpu) const
+{
+    const PStateTable* limits = table(cpu);
+    return speedText(limits ? limits->getMaxFrequency() : 0);
+}
+
+QString SystemInfoProvider::startupSpeedText(int cpu)
+{
+    if (getFamilyId() != CPUFeatures::Family0Fh) return currentSpeedText(cpu);
+    // Family 0Fh: the start FID of the CPU's table, once its present point can be read.
+    if (!currentState(cpu)) return speedText(0);
+    const auto* limits = dynamic_cast<const PStateTableFam0F*>(table(cpu));
+    return speedText(limits ? limits->getStartFrequency() : 0);
 }
 
 bool SystemInfoProvider::isItemApplicable(int item) const

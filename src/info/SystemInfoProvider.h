@@ -65,6 +65,15 @@ public:
     // The memory clock of node `node`, "N MHz" or "reserved"; notes a DDR3 controller.
     QString memoryClockText(int node);
 
+    // Speeds of the CPU at position `cpu` (the first CPU by default), "N MHz"; "0 MHz" where the
+    // family has no P-state model, the CPU has no P-state object or its registers cannot be
+    // read. The current speed is read now, through the hub's accessors of that CPU; the maximum
+    // comes from the CPU's P-state table; the startup speed is the start FID's frequency on
+    // family 0Fh and the current speed on families 10h and 11h.
+    QString currentSpeedText(int cpu = 0);
+    QString maxSpeedText(int cpu = 0) const;
+    QString startupSpeedText(int cpu = 0);
+
     // The HyperTransport links of processor node `nodeNumber`; none when the node has no active
     // link (such a node has no entry, so entries are never looked up by position).
     const HTNodeInfo* htNode(int nodeNumber) const;
@@ -99,6 +108,12 @@ public:
 private:
     explicit SystemInfoProvider(SystemAccessor& hub);
     ~SystemInfoProvider();
+
+    // Whether the family has P-state models (families 0Fh, 10h and 11h).
+    bool hasPStateModel() const;
+    // The CPU's current-state object filled with its present point; none when it cannot be.
+    const PState* currentState(int cpu);
+    const PStateTable* table(int cpu) const;
 
     void gatherHyperTransport();
     HTLinkInfo linkInfo(const HTLink& link, const HTControl& control, const HTInfo& decoder);

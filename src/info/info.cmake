@@ -13,6 +13,7 @@ target_link_libraries(telquin_info PUBLIC
   telquin_system_accessor
   telquin_pci
   telquin_ht
+  telquin_pstate_tables
   telquin_cpu_features
   telquin_topology
   Qt6::Core)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,100 @@ TEST(ShippedMachines, MemoryTextsOfEveryNode)
         }
         EXPECT_EQ(p.ddr3Detected, c.ddr3);
     }
+}
+
+struct SpeedCase {
+    std::string machine;
+    unsigned max;                   // MHz: MaxCpuCof of COFVID (C001_0071), or MaxFID on family 0Fh
+    std::optional<unsigned> start;  // family 0Fh: StartFID; the others report the current speed
+    std::vector<unsigned> current;  // MHz, by position in the CPU list
+};
+
+std::vector<unsigned> repeated(unsigned mhz, std::size_t count)
+{
+    return std::vector<unsigned>(count, mhz);
+}
+
+// Speeds of every CPU, read on that CPU: the current P-state of C001_0063 decoded from its
+// P-state MSR (family 0Fh: the current FID of C001_0042), the maximum from each CPU's table.
+TEST(ShippedMachines, SpeedTextsOfEveryCpu)
+{
+    const SpeedCase cases[] = {
+        {"default", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
+        {"family-0fh-rev-e", 2200, 800, {2000, 2000}},  // FID 0Ch; MaxFID 0Eh, StartFID 0
+        {"family-0fh-rev-f", 0, 2800, {3000, 3000}},    // MaxFID 2Ah: unfused; StartFID 14h
+        {"family-11h", 2200, std::nullopt, {2200, 550}},
+        {"family-10h-two-socket", 2000, std::nullopt, {2000, 1700, 1000, 2000, 1400, 2000, 2000, 1700}},
+        {"family-10h-three-socket",
+         2600,
+         std::nullopt,
+         {2600, 800, 2100, 2600, 1700, 1300, 2600, 2600, 2600, 2600, 2600, 2600, 1300, 1300, 800, 800, 2600,
+          2100}},
+        // Package 1's P0 runs above the 2100 MHz every core's COFVID reports.
+        {"family-10h-multi-node", 2100, std::nullopt, {2100, 1300, 1700, 800,  2100, 2100, 2100, 2100,
+                                                       1700, 1700, 1300, 800,  2400, 2400, 2400, 1700,
+                                                       800,  2400, 2400, 1700, 2400, 1300, 2400, 2400}},
+        {"family-10h-eight-node", 2400, std::nullopt, repeated(2400, 32)},
+        // The first CPU is processor 1, in P3.
+        {"family-10h-numbering", 3000, std::nullopt, {800, 2300, 3000}},
+        {"family-10h-no-l3", 3000, std::nullopt, {2300, 800}},
+    };
+    const auto mhz = [](unsigned value) { return QStringLiteral("%1 MHz").arg(value); };
+    for (const SpeedCase& c : cases) {
+        SCOPED_TRACE(c.machine);
+        ProviderRig rig(shipped(c.machine));
+        SystemInfoProvider& p = rig.provider();
+        ASSERT_EQ(p.cpuCount(), static_cast<int>(c.current.size()));
+        for (int cpu = 0; cpu < p.cpuCount(); ++cpu) {
+            SCOPED_TRACE(cpu);
+            const unsigned current = c.current[static_cast<std::size_t>(cpu)];
+            EXPECT_EQ(p.currentSpeedText(cpu), mhz(current));
+            EXPECT_EQ(p.maxSpeedText(cpu), mhz(c.max));
+            EXPECT_EQ(p.startupSpeedText(cpu), mhz(c.start.value_or(current)));
+        }
+        // The first CPU is the default.
+        EXPECT_EQ(p.currentSpeedText(), mhz(c.current.front()));
+        // Outside the CPU list there is nothing to read.
+        EXPECT_EQ(p.currentSpeedText(p.cpuCount()), QStringLiteral("0 MHz"));
+        EXPECT_EQ(p.maxSpeedText(-1), QStringLiteral("0 MHz"));
+    }
+}
+
+// Each CPU's speed is read on that CPU, through the hub's accessors of it; nothing stays bound
+// to the last CPU read.
+TEST(ShippedMachines, SpeedsAreReadOnTheirOwnCpu)
+{
+    constexpr char kMsrRead[] = "0xFFF02804";
+    ProviderRig rig(shipped("family-10h-two-socket"));
+    SystemInfoProvider& p = rig.provider();
+    for (int cpu : {6, 0}) {
+        rig.machine().clearRecords();
+        p.currentSpeedText(cpu);
+        const auto requests = rig.machine().requests();
+        const int number = (*std::next(rig.topology().cpus.begin(), cpu))->number;
+        EXPECT_FALSE(requests.empty());
+        for (const auto& request : requests) {
+            if (request.code != kMsrRead) continue;
+            EXPECT_EQ(request.cpu, number) << "speed of position " << cpu;
+        }
+    }
+}
+
+// When the present point cannot be read, the speeds that depend on it read 0 MHz.
+TEST(ShippedMachines, UnreadableStatusGivesZeroSpeeds)
+{
+    {
+        ProviderRig rig(shipped("default"));
+        rig.machine().driver().failMsr(0xC0010063);  // P-state status
+        EXPECT_EQ(rig.provider().currentSpeedText(), QStringLiteral("0 MHz"));
+        EXPECT_EQ(rig.provider().startupSpeedText(), QStringLiteral("0 MHz"));
+        EXPECT_EQ(rig.provider().maxSpeedText(), QStringLiteral("2300 MHz"));  // read with the table
+    }
+    ProviderRig rig(shipped("family-0fh-rev-e"));
+    rig.machine().driver().failMsr(0xC0010042);  // FID/VID status
+    EXPECT_EQ(rig.provider().currentSpeedText(), QStringLiteral("0 MHz"));
+    EXPECT_EQ(rig.provider().startupSpeedText(), QStringLiteral("0 MHz"));
+    EXPECT_EQ(rig.provider().maxSpeedText(), QStringLiteral("2200 MHz"));
 }
 
 struct Link {

@@ -8,7 +8,7 @@ telquin_add_test(info_provider_test
 
 telquin_add_test(info_shipped_machines_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShippedMachinesTest.cpp
-  LIBS telquin_info telquin_sim_launcher telquin_test_support)
+  LIBS telquin_info telquin_pstate telquin_sim_launcher telquin_test_support)
 add_dependencies(info_shipped_machines_test telquin_machines)
 target_compile_definitions(info_shipped_machines_test PRIVATE
   TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
