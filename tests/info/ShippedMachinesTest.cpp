@@ -70,6 +70,10 @@ TEST(ShippedMachines, SpeedTextsOfEveryCpu)
 {
     const SpeedCase cases[] = {
         {"default", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
+        {"family-10h-vask", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
+        {"family-10h-vask20", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
+        {"family-10h-hx40", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
+        {"family-10h-mcp55", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
         {"family-0fh-rev-e", 2200, 800, {2000, 2000}},  // FID 0Ch; MaxFID 0Eh, StartFID 0
         {"family-0fh-rev-f", 0, 2800, {3000, 3000}},    // MaxFID 2Ah: unfused; StartFID 14h
         {"family-11h", 2200, std::nullopt, {2200, 550}},
@@ -168,6 +172,10 @@ const std::vector<Link> kEightNodeInner = {
 
 const std::map<std::string, LinkTable> kLinkTables = {
     {"default", {{0, kOneLink2000}}},
+    {"family-10h-vask", {{0, kOneLink2000}}},
+    {"family-10h-vask20", {{0, kOneLink2000}}},
+    {"family-10h-hx40", {{0, kOneLink2000}}},
+    {"family-10h-mcp55", {{0, kOneLink2000}}},
     // Family 0Fh has no extended control register: unganged.
     {"family-0fh-rev-e", {{0, kOneLink1000Unganged}}},
     {"family-0fh-rev-f", {{0, kOneLink1000Unganged}}},
