@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QTreeWidget>
 #include <algorithm>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "firmware/SMBIOSReader.h"
 #include "gui/BrandLogo.h"
 #include "gui/IMAGES.h"
+#include "gui/ProcessorInfoWgt.h"
 #include "info/PrintableText.h"
 
 namespace {
@@ -40,7 +40,7 @@ SystemInfoWidget::SystemInfoWidget(const CPUFeatures& features, const SMBIOSRead
     auto* inner = new QWidget(this);
     auto* innerLayout = new QGridLayout(inner);
     innerLayout->setContentsMargins(0, 0, 0, 0);
-    tree_ = new QTreeWidget(inner);
+    tree_ = new ProcessorInfoWgt(inner);
     tree_->setObjectName(QStringLiteral("SystemInfoTree"));
     tree_->setAccessibleName(tr("System Information"));
     innerLayout->addWidget(tree_, 0, 0);
@@ -59,13 +59,11 @@ SystemInfoWidget::SystemInfoWidget(const CPUFeatures& features, const SMBIOSRead
 
 void SystemInfoWidget::FillSystemInformation()
 {
-    // Three labels, then two columns: the register column is not shown.
-    tree_->setHeaderLabels({tr("Description"), tr("Decoded Value"), tr("Register Value")});
-    tree_->setColumnCount(2);
+    tree_->showDescriptionAndValue();
     const QString version = printableText(smbios_.getBIOSVersion()) + QStringLiteral(" (") +
                             printableText(smbios_.getBIOSReleaseDate()) + QStringLiteral(")") +
                             QStringLiteral(" - ") + printableText(smbios_.getBIOSVendor());
-    tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{tr("BIOS Version"), version}));
+    tree_->addRows({{tr("BIOS Version"), version, {}}});
 }
 
 void SystemInfoWidget::ShowBrandLogo()

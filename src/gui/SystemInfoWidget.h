@@ -3,8 +3,8 @@
 #include <QWidget>
 
 class CPUFeatures;
+class ProcessorInfoWgt;
 class QLabel;
-class QTreeWidget;
 class SMBIOSReader;
 
 // The panel below the processor views: a title, a two-column tree with the BIOS version from
@@ -24,6 +24,6 @@ private:
     const CPUFeatures& features_;
     const SMBIOSReader& smbios_;
     QLabel* title_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
+    ProcessorInfoWgt* tree_ = nullptr;
     QLabel* logo_ = nullptr;
 };

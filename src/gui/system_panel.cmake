@@ -10,4 +10,4 @@ add_library(telquin_system_panel
 set_target_properties(telquin_system_panel PROPERTIES AUTOMOC ON)
 target_include_directories(telquin_system_panel PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(telquin_system_panel PUBLIC
-  telquin_smbios telquin_cpu_features telquin_info_text telquin_resources Qt6::Widgets)
+  telquin_smbios telquin_cpu_features telquin_info_text telquin_info_tree telquin_resources Qt6::Widgets)
