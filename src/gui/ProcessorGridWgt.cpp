@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "cpu/CPUTopology.h"
 #include "gui/ProcessorInfoWgt.h"
 #include "info/InformationCatalogue.h"
 #include "info/SystemInfoProvider.h"

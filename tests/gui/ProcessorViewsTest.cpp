@@ -279,6 +279,10 @@ TEST(ProcessorViews, HidingANodeHidesItsFrameInTheLinearView)
     EXPECT_FALSE(frameOf(1)->isHidden());
     EXPECT_EQ(v.tabTexts(), (std::vector<QString>{"Processor - 0", "Processor - 1", "Processor - 2"}));
     EXPECT_EQ(v.tabToolTips()[1], "Processor - 1 Information");
+
+    // A node still hidden when the views go is freed with them (the test run checks for leaks).
+    v.grid->ShowProcessorView(false, nodes[2]);
+    EXPECT_EQ(v.tabs()->count(), 2);
 }
 
 TEST(ProcessorViews, NodesNumberedFromOneAreShownAndHiddenByNode)
