@@ -7,7 +7,6 @@
 
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
-#include "hw/regs/msr.h"
 #include "info/SystemInfoProvider.h"
 #include "platform/Platform.h"
 
@@ -108,9 +107,7 @@ QString tlbWorkaroundListing(const Provider& p)
         for (const Node* node : package->nodes) {
             int core = 0;
             for (const CPU* cpu : node->cpus) {
-                const int index = p.cpuIndex(*cpu);
-                const bool enabled = p.msrBit(regs::Hwcr::kNumber, regs::Hwcr::kTlbWorkaround, index) &&
-                                     p.msrBit(regs::BuCfg::kNumber, regs::BuCfg::kTlbWorkaround, index);
+                const bool enabled = p.tlbWorkaroundEnabled(p.cpuIndex(*cpu));
                 const QString state = QString::fromLatin1(enabled ? "Enabled" : "Disabled");
                 if (onePerPackage)
                     listing += QStringLiteral("\n\t\tProcessor%1 Core%2: %3")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <map>
 #include <vector>
 
 #include "info/InfoRow.h"
@@ -8,6 +10,7 @@
 class ProcessorLayout;
 class ReportStore;
 class SystemInfoProvider;
+struct CPU;
 struct ItemSpec;
 struct Node;
 
@@ -41,11 +44,26 @@ private:
     ItemRow processorNameRow(const Node& node) const;
     ItemRow numberedItemRow(const Node& node, int runningNode, const ItemSpec& item);
     ItemRow speedTideRow(const Node& node) const;
+    // The max (or startup) speed of every core, and each core's reference speed for the
+    // overclock remark when nodes have several cores and the speed is fused.
+    ItemRow maxSpeedRow(const Node& node, std::map<const CPU*, int>& references);
+    ItemRow currentSpeedRow(const Node& node, const std::map<const CPU*, int>& references);
+    // The speed of the CPU as read on it; rounded when the processor does not scale its speed.
+    QString currentSpeed(const CPU& cpu);
+    ItemRow hyperTransportRow(const Node& node, int runningNode) const;
+    ItemRow tlbWorkaroundRow(const Node& node) const;
     // The row with a core entry per processor of the node, labelled, with no values yet.
     ItemRow emptyRow(const Node& node, int item, const char* description) const;
     bool hasL3Row() const;
+    bool hasMemoryBusSpeedRow() const;
+    bool hasTlbWorkaroundRows() const;
 
     SystemInfoProvider& provider_;
     const ProcessorLayout& layout_;
+    // Decided once, before the rows are built: scaling and brand of the first processor, the
+    // TLB rows of the first core of every node.
+    bool frequencyScaling_ = false;
+    bool startupSpeedBrand_ = false;  // an "FX" part: startup speed, no overclock remark
+    bool tlbWorkaroundRows_ = false;
     std::vector<std::vector<ItemRow>> rows_;  // by display position
 };

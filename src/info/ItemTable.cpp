@@ -33,6 +33,17 @@ QString extendedFamily(SystemInfoProvider& provider, const ReadAt& at)
     return QString::asprintf("0x %X", provider.featureQueries->extendedFamily(at.cpu));
 }
 
+// The memory controller's settings are the node's: read from its northbridge, for every core.
+QString dimmEcc(SystemInfoProvider& provider, const ReadAt& at)
+{
+    return provider.dimmEccText(at.node);
+}
+
+QString memoryBusSpeed(SystemInfoProvider& provider, const ReadAt& at)
+{
+    return provider.memoryClockText(at.node);
+}
+
 using Q = FeatureQueries;
 
 // By item number.
@@ -62,7 +73,8 @@ constexpr ItemSpec kItems[] = {
     {ItemL3Cache, QT_TRANSLATE_NOOP("InformationCatalogue", "L3 Cache Size"),
      cacheSize<&Q::l3CacheUnits, kKBytesPerL3Unit>},
     {ItemTSCInvariant, QT_TRANSLATE_NOOP("InformationCatalogue", "TSC Invariant"), flag<&Q::hasInvariantTsc>},
-    // Items 19 (DIMM ECC) and 20 (memory bus speed) are decoded per node with the memory rows.
+    {ItemDimmEcc, QT_TRANSLATE_NOOP("InformationCatalogue", "DIMM ECC Enable"), dimmEcc},
+    {ItemMemoryBusSpeed, QT_TRANSLATE_NOOP("InformationCatalogue", "Memory Bus Speed"), memoryBusSpeed},
     {ItemLockMovCr0, QT_TRANSLATE_NOOP("InformationCatalogue", "LOCK MOV CR0"), flag<&Q::hasAltMovCr8>},
     {ItemExtendedApicSpace, QT_TRANSLATE_NOOP("InformationCatalogue", "Extended APIC Space"),
      flag<&Q::hasExtApicSpace>},

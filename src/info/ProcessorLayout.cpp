@@ -20,11 +20,16 @@ int ProcessorLayout::position(const Node& node) const
     return found == nodes_.end() ? -1 : static_cast<int>(found - nodes_.begin());
 }
 
-QString ProcessorLayout::nodeLabel(const Node& node) const
+QString ProcessorLayout::nodeName(const Node& node, const QString& packageWord) const
 {
     const int package = node.package ? node.package->number : 0;
-    if (onePerPackage_) return QStringLiteral("Processor%1 ").arg(package + node.internalNumber);
-    return QStringLiteral("Pkg%1 Processor%2 ").arg(package).arg(node.internalNumber);
+    if (onePerPackage_) return QStringLiteral("Processor%1").arg(package + node.internalNumber);
+    return QStringLiteral("%1%2 Processor%3").arg(packageWord).arg(package).arg(node.internalNumber);
+}
+
+QString ProcessorLayout::nodeLabel(const Node& node) const
+{
+    return nodeName(node, QStringLiteral("Pkg")) + QLatin1Char(' ');
 }
 
 QString ProcessorLayout::coreLabel(int position)

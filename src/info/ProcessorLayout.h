@@ -26,8 +26,11 @@ public:
     // Values are shown per core: the largest node has more than one processor.
     bool multiCore() const { return multiCore_; }
 
-    // "Processor1 " (package number plus node number) when every package holds one node,
-    // otherwise "Pkg1 Processor0 " (package number, node number within the package).
+    // "Processor1" (package number plus node number) when every package holds one node,
+    // otherwise `packageWord` with the package number, a blank and "Processor" with the node
+    // number within the package ("Pkg1 Processor0", "Package1 Processor0").
+    QString nodeName(const Node& node, const QString& packageWord) const;
+    // The node's name in the trees, with a trailing blank: "Processor1 ", "Pkg1 Processor0 ".
     QString nodeLabel(const Node& node) const;
     // "Core 2" for the core at that position in its node.
     static QString coreLabel(int position);

@@ -11,6 +11,7 @@
 #include "ht/HTLinkList.h"
 #include "hw/hub/PCIExtHelper.h"
 #include "hw/hub/system_accessor.h"
+#include "hw/regs/msr.h"
 #include "hw/regs/northbridge.h"
 #include "info/ItemApplicability.h"
 #include "info/MemoryClock.h"
@@ -167,6 +168,12 @@ bool SystemInfoProvider::msrBit(std::uint32_t msrNumber, int bit, int cpu) const
 {
     if (!topology) return false;
     return processor_registers::lowMsrBit(*hub, processor_registers::cpuAt(*topology, cpu), msrNumber, bit);
+}
+
+bool SystemInfoProvider::tlbWorkaroundEnabled(int cpu) const
+{
+    return msrBit(regs::Hwcr::kNumber, regs::Hwcr::kTlbWorkaround, cpu) &&
+           msrBit(regs::BuCfg::kNumber, regs::BuCfg::kTlbWorkaround, cpu);
 }
 
 QString SystemInfoProvider::processorNameText() const

@@ -52,6 +52,9 @@ public:
     // Bit `bit` (0 to 31) of the low half of the MSR, read on the CPU at that position. False
     // when the CPU has no MSR accessor, the read fails or the bit is outside the low half.
     bool msrBit(std::uint32_t msrNumber, int bit, int cpu) const;
+    // Whether the family 10h TLB workaround is on for the CPU at that position: HWCR bit 3 and
+    // BU_CFG bit 1 both set. False when either cannot be read.
+    bool tlbWorkaroundEnabled(int cpu) const;
 
     // The first processor's name as it stores it (untrimmed), control characters shown as '.'.
     QString processorNameText() const;

@@ -104,14 +104,23 @@ TEST(ProcessorViews, EveryTreeShowsEachCoresValueUnderItsItem)
         for (const QString& description : kRowsWithL3)
             if (expected.values.contains(description)) order.push_back(description);
 
+        // The rows whose value is the same on every core (the others have tests of their own).
+        const auto sameOnEveryCore = [&](QTreeWidget* tree) {
+            std::vector<const QTreeWidgetItem*> items;
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                if (expected.values.contains(tree->topLevelItem(row)->text(0)))
+                    items.push_back(tree->topLevelItem(row));
+            return items;
+        };
         int cores = 0;
         for (const Node* node : v.nodes()) {
             ProcessorInfoWgt* tree = v.grid->nodeTree(*node);
             ASSERT_NE(tree, nullptr);
-            ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(order.size()));
-            for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-                const QTreeWidgetItem* item = tree->topLevelItem(row);
-                EXPECT_EQ(item->text(0), order[static_cast<std::size_t>(row)]);
+            const std::vector<const QTreeWidgetItem*> items = sameOnEveryCore(tree);
+            ASSERT_EQ(items.size(), order.size());
+            for (std::size_t row = 0; row < items.size(); ++row) {
+                const QTreeWidgetItem* item = items[row];
+                EXPECT_EQ(item->text(0), order[row]);
                 EXPECT_TRUE(item->text(1).isEmpty());
                 ASSERT_EQ(item->childCount(), static_cast<int>(node->cpus.size()));
                 for (int core = 0; core < item->childCount(); ++core) {
@@ -122,11 +131,11 @@ TEST(ProcessorViews, EveryTreeShowsEachCoresValueUnderItsItem)
             cores += static_cast<int>(node->cpus.size());
         }
 
-        ProcessorInfoWgt* consolidated = v.grid->consolidatedTree();
-        ASSERT_EQ(consolidated->topLevelItemCount(), static_cast<int>(order.size()));
-        for (int row = 0; row < consolidated->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem* item = consolidated->topLevelItem(row);
-            EXPECT_EQ(item->text(0), order[static_cast<std::size_t>(row)]);
+        const std::vector<const QTreeWidgetItem*> consolidated = sameOnEveryCore(v.grid->consolidatedTree());
+        ASSERT_EQ(consolidated.size(), order.size());
+        for (std::size_t row = 0; row < consolidated.size(); ++row) {
+            const QTreeWidgetItem* item = consolidated[row];
+            EXPECT_EQ(item->text(0), order[row]);
             ASSERT_EQ(item->childCount(), cores);
             for (int core = 0; core < cores; ++core)
                 EXPECT_EQ(item->child(core)->text(1), expected.values.at(item->text(0)));
@@ -138,7 +147,8 @@ TEST(ProcessorViews, OneCoreNodesHoldTheValueInTheItemRow)
 {
     Views v(presets::family10h(1).build());
     ProcessorInfoWgt* tree = v.grid->nodeTree(*v.nodes().front());
-    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(kRowsWithL3.size()));
+    // The preset has no HyperTransport links: every row but theirs.
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(kRowsWithL3.size()) - 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Processor Name");
     EXPECT_EQ(tree->topLevelItem(0)->text(1), "QVR Quintar(tm) Processor");  // the preset's name
     for (int row = 0; row < tree->topLevelItemCount(); ++row)
@@ -171,8 +181,11 @@ TEST(ProcessorViews, ConsolidatedLabelsNameEveryCore)
         SCOPED_TRACE(c.machine);
         Views v(c.machine);
         ProcessorInfoWgt* consolidated = v.grid->consolidatedTree();
-        for (int row = 0; row < consolidated->topLevelItemCount(); ++row)
+        for (int row = 0; row < consolidated->topLevelItemCount(); ++row) {
+            // Each node's links have a row of their own.
+            if (consolidated->topLevelItem(row)->text(0).endsWith(" HT Information")) continue;
             EXPECT_EQ(childLabels(consolidated->topLevelItem(row)), c.labels) << row;
+        }
     }
 }
 
@@ -423,7 +436,7 @@ TEST(ProcessorViews, CtrlCCopiesTheSelectedRows)
     ProcessorInfoWgt* tree = v.grid->nodeTree(*v.nodes().front());
     tree->expandAll();
     QTreeWidgetItem* name = tree->topLevelItem(0);
-    QTreeWidgetItem* family = tree->topLevelItem(1);
+    QTreeWidgetItem* family = tree->topLevelItem(3);  // after the current and max speeds
     family->child(2)->setSelected(true);
     name->child(0)->setSelected(true);
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
@@ -444,7 +457,7 @@ TEST(ProcessorViews, AValueWiderThanItsColumnShowsInAToolTip)
     // The value column, the last, takes what the description column leaves.
     tree->setColumnWidth(0, tree->viewport()->width() - 60);
     QTreeWidgetItem* name = tree->topLevelItem(0)->child(0);
-    QTreeWidgetItem* family = tree->topLevelItem(1)->child(0);
+    QTreeWidgetItem* family = tree->topLevelItem(3)->child(0);
 
     auto toolTipAt = [&](QTreeWidgetItem* item) {
         QToolTip::hideText();

@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "info/Catalogued.h"
 #include "info/ExpectedRows.h"
-#include "info/InformationCatalogue.h"
 #include "info/ItemTable.h"
-#include "info/ProcessorLayout.h"
-#include "info/ProviderRig.h"
-#include "info/ReportStore.h"
-#include "sim/launcher/MachineCatalog.h"
 #include "support/Presets.h"
 
 // The catalogue's rows, labels and report lines, without widgets, on the shipped machines and on
@@ -21,11 +17,6 @@
 namespace {
 
 using namespace expected_rows;
-
-sim::Machine shipped(const std::string& name)
-{
-    return sim::MachineCatalog({TELQUIN_BUILD_MACHINES_DIR, TELQUIN_SOURCE_MACHINES_DIR}).load(name).machine;
-}
 
 sim::Processor& processorWithApicId(sim::Machine& machine, std::uint32_t apicId)
 {
@@ -45,23 +36,6 @@ void setName(sim::Processor& processor, const std::string& name)
     }
 }
 
-// Everything a test reads of the catalogue on one machine.
-struct Catalogued {
-    explicit Catalogued(sim::Machine machine)
-        : rig(std::move(machine)), layout(rig.topology()), catalogue(rig.provider(), layout)
-    {
-        catalogue.fileReport(report);
-    }
-    explicit Catalogued(const std::string& name) : Catalogued(shipped(name)) {}
-
-    const Node& node(std::size_t position) const { return *layout.nodes().at(position); }
-
-    ProviderRig rig;
-    ProcessorLayout layout;
-    InformationCatalogue catalogue;
-    ReportStore report;
-};
-
 std::vector<QString> descriptions(const std::vector<ItemRow>& rows)
 {
     std::vector<QString> out;
@@ -69,16 +43,34 @@ std::vector<QString> descriptions(const std::vector<ItemRow>& rows)
     return out;
 }
 
+std::vector<QString> replaced(std::vector<QString> rows, const QString& row, const QString& by)
+{
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    if (by.isNull())
+        rows.erase(found);
+    else
+        *found = by;
+    return rows;
+}
+
 TEST(InformationCatalogue, RowsFollowTheBuildOrder)
 {
-    Catalogued withL3("default");
-    EXPECT_EQ(descriptions(withL3.catalogue.rows(withL3.node(0))), kRowsWithL3);
-
-    // Family 10h model 6 has no L3 row at all.
-    std::vector<QString> withoutL3 = kRowsWithL3;
-    withoutL3.erase(std::find(withoutL3.begin(), withoutL3.end(), "L3 Cache Size"));
-    Catalogued noL3("family-10h-no-l3");
-    EXPECT_EQ(descriptions(noL3.catalogue.rows(noL3.node(0))), withoutL3);
+    std::vector<QString> withTlb = kRowsWithL3;
+    withTlb.push_back("TLB Workaround");
+    const std::pair<std::string, std::vector<QString>> cases[] = {
+        {"default", kRowsWithL3},
+        // Family 10h model 6 has no L3 row at all.
+        {"family-10h-no-l3", replaced(kRowsWithL3, "L3 Cache Size", QString())},
+        // An FX part's nodes show the startup speed.
+        {"family-0fh-rev-f", replaced(kRowsWithL3, "Max Speed", "Startup Speed")},
+        // Model 2 has the TLB workaround rows, last.
+        {"family-10h-two-socket", withTlb},
+    };
+    for (const auto& [machine, expected] : cases) {
+        SCOPED_TRACE(machine);
+        Catalogued c(machine);
+        for (const Node* node : c.layout.nodes()) EXPECT_EQ(descriptions(c.catalogue.rows(*node)), expected);
+    }
 }
 
 TEST(InformationCatalogue, ValuesAndReportLinesOfEveryCoreOnTheShippedMachines)
@@ -88,8 +80,11 @@ TEST(InformationCatalogue, ValuesAndReportLinesOfEveryCoreOnTheShippedMachines)
         Catalogued c(expected.machine);
         for (const Node* node : c.layout.nodes()) {
             const std::vector<ItemRow>& rows = c.catalogue.rows(*node);
-            ASSERT_EQ(rows.size(), expected.values.size());
+            const auto perCore = std::count_if(
+                rows.begin(), rows.end(), [](const ItemRow& row) { return isPerCoreRow(row.description); });
+            ASSERT_EQ(rows.size() - static_cast<std::size_t>(perCore), expected.values.size());
             for (const ItemRow& row : rows) {
+                if (isPerCoreRow(row.description)) continue;
                 SCOPED_TRACE(row.description.toStdString());
                 ASSERT_TRUE(expected.values.contains(row.description));
                 const QString& value = expected.values.at(row.description);
@@ -111,9 +106,11 @@ TEST(InformationCatalogue, ValuesAndReportLinesOfEveryCoreOnTheShippedMachines)
 
 TEST(InformationCatalogue, ReportTextOfEveryProcessorOfTheDefaultMachine)
 {
-    // Every applicable item, in build order; the SpeedTide row is not reported.
-    const QString expected =
-        "Processor Name                  :\tQVR Quintar(tm) X4 8450 Processor\n"
+    // Every applicable item, in build order; the max speed, SpeedTide and link rows are not
+    // reported. The current speed is each core's own: P0, P1, P0, P2.
+    const QString name = "Processor Name                  :\tQVR Quintar(tm) X4 8450 Processor\n";
+    const QString speed = "Current Processor Speed         :\t%1 MHz (Current Processor Speed) \n";
+    const QString items =
         "Family.Model.Step               :\t0x 10.4.2\n"
         "Extended Family                 :\t0x 1\n"
         "64-bit support                  :\tyes\n"
@@ -140,17 +137,23 @@ TEST(InformationCatalogue, ReportTextOfEveryProcessorOfTheDefaultMachine)
         "L1 Data Cache Size              :\t64 KBytes\n"
         "L1 Instruction Cache Size       :\t64 KBytes\n"
         "L2 Cache Size                   :\t512 KBytes\n"
-        "L3 Cache Size                   :\t2 MBytes\n";
+        "L3 Cache Size                   :\t2 MBytes\n"
+        "DIMM ECC Enable                 :\tno\n"
+        "Memory Bus Speed                :\t400 MHz\n";
+    const int speeds[] = {2300, 1800, 2300, 1400};
     Catalogued c("default");
     ASSERT_EQ(c.rig.topology().cpus.size(), 4u);
+    int position = 0;
     for (const CPU* cpu : c.rig.topology().cpus)
-        EXPECT_EQ(c.report.text(*cpu), expected) << "processor " << cpu->number;
+        EXPECT_EQ(c.report.text(*cpu), name + speed.arg(speeds[position++]) + items)
+            << "processor " << cpu->number;
 }
 
 TEST(InformationCatalogue, ReportLeavesOutItemsThatDoNotApply)
 {
     const QString expected =
         "Processor Name                  :\tQVR Varnel(tm) 64 X2 Dual Core Processor 4400+\n"
+        "Current Processor Speed         :\t2000 MHz (Current Processor Speed) \n"
         "Family.Model.Step               :\t0x F.2B.1\n"
         "Extended Family                 :\t0x 0\n"
         "64-bit support                  :\tyes\n"
@@ -167,7 +170,9 @@ TEST(InformationCatalogue, ReportLeavesOutItemsThatDoNotApply)
         "TSC Invariant                   :\tno\n"
         "L1 Data Cache Size              :\t64 KBytes\n"
         "L1 Instruction Cache Size       :\t64 KBytes\n"
-        "L2 Cache Size                   :\t1 MBytes\n";
+        "L2 Cache Size                   :\t1 MBytes\n"
+        "DIMM ECC Enable                 :\tno\n"
+        "Memory Bus Speed                :\t200 MHz\n";
     Catalogued c("family-0fh-rev-e");
     for (const CPU* cpu : c.rig.topology().cpus)
         EXPECT_EQ(c.report.text(*cpu), expected) << "processor " << cpu->number;
@@ -194,6 +199,7 @@ TEST(InformationCatalogue, EveryValueComesFromTheProcessorItsRowNames)
     ASSERT_EQ(c.layout.nodes().size(), 2u);
     for (const Node* node : c.layout.nodes()) {
         for (const ItemRow& row : c.catalogue.rows(*node)) {
+            if (row.placement == ItemRow::Placement::NodeLinks) continue;
             ASSERT_EQ(row.cores.size(), 4u);
             auto cpu = node->cpus.begin();
             for (const CoreValue& core : row.cores) {
@@ -316,8 +322,10 @@ TEST(InformationCatalogue, OneCorePerNodeShowsTheValueInTheItemRow)
 {
     Catalogued c(presets::family10h(1).build());
     ASSERT_FALSE(c.layout.multiCore());
+    // The preset's northbridge has no HyperTransport capability: no link rows in the node's tree,
+    // and nothing beneath the node's row in the consolidated tree.
     const std::vector<InfoRow> tree = c.catalogue.nodeTree(c.node(0));
-    ASSERT_EQ(tree.size(), kRowsWithL3.size());
+    ASSERT_EQ(tree.size(), kRowsWithL3.size() - 1);
     for (const InfoRow& row : tree) EXPECT_TRUE(row.children.empty()) << row.label.toStdString();
     EXPECT_EQ(tree[0].label, "Processor Name");
     EXPECT_EQ(tree[0].value, "QVR Quintar(tm) Processor");  // the preset's name
@@ -325,6 +333,10 @@ TEST(InformationCatalogue, OneCorePerNodeShowsTheValueInTheItemRow)
     ASSERT_EQ(consolidated.size(), kRowsWithL3.size());
     for (const InfoRow& row : consolidated) {
         EXPECT_TRUE(row.value.isEmpty());
+        if (row.label == "Processor0 HT Information") {
+            EXPECT_TRUE(row.children.empty());
+            continue;
+        }
         ASSERT_EQ(row.children.size(), 1u);
         EXPECT_EQ(row.children[0].label, "Processor0 CPU0");
     }

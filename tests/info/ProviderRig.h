@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "cpu/CPUTopology.h"
@@ -15,8 +16,15 @@
 class ProviderRig {
 public:
     explicit ProviderRig(const sim::MachineBuilder& builder) : ProviderRig(builder.build()) {}
-    explicit ProviderRig(sim::Machine machine) : machine_(std::move(machine))
+    explicit ProviderRig(sim::Machine machine) : ProviderRig(std::move(machine), [](support::OnMachine&) {})
     {
+    }
+    // `beforeStart` runs on the installed machine before any hardware object is made, e.g. to
+    // make the driver fail reads that only the provider's construction makes.
+    ProviderRig(sim::Machine machine, const std::function<void(support::OnMachine&)>& beforeStart)
+        : machine_(std::move(machine))
+    {
+        beforeStart(machine_);
         topology_ = std::make_unique<CPUTopologyQVR>();
         hub_ = std::make_unique<SystemAccessor>(topology_.get());
         hub_->createAPICAccessors();

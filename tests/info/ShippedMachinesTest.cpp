@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "info/ExpectedHardware.h"
 #include "info/ProviderRig.h"
 #include "sim/launcher/MachineCatalog.h"
 
 // The provider's texts and HyperTransport table on the shipped machines, worked out from each machine's
 // registers (machines/README.md decodes them register by register).
 namespace {
+
+using namespace expected_hardware;
 
 sim::Machine shipped(const std::string& name)
 {
@@ -52,46 +55,10 @@ TEST(ShippedMachines, MemoryTextsOfEveryNode)
     }
 }
 
-struct SpeedCase {
-    std::string machine;
-    unsigned max;                   // MHz: MaxCpuCof of COFVID (C001_0071), or MaxFID on family 0Fh
-    std::optional<unsigned> start;  // family 0Fh: StartFID; the others report the current speed
-    std::vector<unsigned> current;  // MHz, by position in the CPU list
-};
-
-std::vector<unsigned> repeated(unsigned mhz, std::size_t count)
-{
-    return std::vector<unsigned>(count, mhz);
-}
-
-// Speeds of every CPU, read on that CPU: the current P-state of C001_0063 decoded from its
-// P-state MSR (family 0Fh: the current FID of C001_0042), the maximum from each CPU's table.
+// Speeds of every CPU, read on that CPU.
 TEST(ShippedMachines, SpeedTextsOfEveryCpu)
 {
-    const SpeedCase cases[] = {
-        {"default", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
-        {"family-10h-vask", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
-        {"family-10h-vask20", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
-        {"family-10h-hx40", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
-        {"family-10h-mcp55", 2300, std::nullopt, {2300, 1800, 2300, 1400}},
-        {"family-0fh-rev-e", 2200, 800, {2000, 2000}},  // FID 0Ch; MaxFID 0Eh, StartFID 0
-        {"family-0fh-rev-f", 0, 2800, {3000, 3000}},    // MaxFID 2Ah: unfused; StartFID 14h
-        {"family-11h", 2200, std::nullopt, {2200, 550}},
-        {"family-10h-two-socket", 2000, std::nullopt, {2000, 1700, 1000, 2000, 1400, 2000, 2000, 1700}},
-        {"family-10h-three-socket",
-         2600,
-         std::nullopt,
-         {2600, 800, 2100, 2600, 1700, 1300, 2600, 2600, 2600, 2600, 2600, 2600, 1300, 1300, 800, 800, 2600,
-          2100}},
-        // Package 1's P0 runs above the 2100 MHz every core's COFVID reports.
-        {"family-10h-multi-node", 2100, std::nullopt, {2100, 1300, 1700, 800,  2100, 2100, 2100, 2100,
-                                                       1700, 1700, 1300, 800,  2400, 2400, 2400, 1700,
-                                                       800,  2400, 2400, 1700, 2400, 1300, 2400, 2400}},
-        {"family-10h-eight-node", 2400, std::nullopt, repeated(2400, 32)},
-        // The first CPU is processor 1, in P3.
-        {"family-10h-numbering", 3000, std::nullopt, {800, 2300, 3000}},
-        {"family-10h-no-l3", 3000, std::nullopt, {2300, 800}},
-    };
+    const std::vector<SpeedCase> cases = shippedSpeeds();
     const auto mhz = [](unsigned value) { return QStringLiteral("%1 MHz").arg(value); };
     for (const SpeedCase& c : cases) {
         SCOPED_TRACE(c.machine);
@@ -149,67 +116,6 @@ TEST(ShippedMachines, UnreadableStatusGivesZeroSpeeds)
     EXPECT_EQ(rig.provider().startupSpeedText(), QStringLiteral("0 MHz"));
     EXPECT_EQ(rig.provider().maxSpeedText(), QStringLiteral("2200 MHz"));
 }
-
-struct Link {
-    int index;
-    int capability;
-    int widthIn, widthOut;  // bits
-    int frequency;          // MHz
-    bool ganged;            // F0x170 + 4 × index, bit 0
-};
-using LinkTable = std::map<int, std::vector<Link>>;  // by node number
-constexpr bool G = true;                             // ganged
-constexpr bool U = false;                            // unganged
-
-// The processor links of each machine's design sheet: link index = (capability - 80h) / 20h,
-// widths from link configuration bits 26:24 and 30:28, frequency from the code in bits 11:8 at
-// capability + 8 and the extension bit at capability + 1Ch.
-const std::vector<Link> kOneLink2000 = {{0, 0x80, 16, 16, 2000, G}};
-const std::vector<Link> kOneLink1000Unganged = {{0, 0x80, 16, 16, 1000, U}};
-const std::vector<Link> kThreeSocketOuter = {{1, 0xA0, 16, 16, 2400, G}, {2, 0xC0, 16, 16, 2400, G}};
-const std::vector<Link> kEightNodeInner = {
-    {0, 0x80, 8, 8, 2600, U}, {1, 0xA0, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3200, U}, {3, 0xE0, 8, 8, 3200, U}};
-
-const std::map<std::string, LinkTable> kLinkTables = {
-    {"default", {{0, kOneLink2000}}},
-    {"family-10h-vask", {{0, kOneLink2000}}},
-    {"family-10h-vask20", {{0, kOneLink2000}}},
-    {"family-10h-hx40", {{0, kOneLink2000}}},
-    {"family-10h-mcp55", {{0, kOneLink2000}}},
-    // Family 0Fh has no extended control register: unganged.
-    {"family-0fh-rev-e", {{0, kOneLink1000Unganged}}},
-    {"family-0fh-rev-f", {{0, kOneLink1000Unganged}}},
-    {"family-11h", {{0, {{0, 0x80, 16, 16, 2600, G}}}}},
-    // The chipset tunnel's two links are not processor links.
-    {"family-10h-two-socket",
-     {{0, {{0, 0x80, 16, 16, 1000, G}, {1, 0xA0, 16, 16, 2000, G}}}, {1, {{0, 0x80, 16, 16, 2000, G}}}}},
-    {"family-10h-three-socket",
-     {{0, {{0, 0x80, 16, 8, 2600, G}, {1, 0xA0, 16, 16, 2400, G}, {2, 0xC0, 16, 16, 2400, G}}},
-      {1, kThreeSocketOuter},
-      {2, kThreeSocketOuter}}},
-    // Node 1 has no active link, so it has no entry; 3000 and 3200 MHz need the extension bit.
-    {"family-10h-multi-node",
-     {{0, {{0, 0x80, 16, 16, 2600, G}, {1, 0xA0, 8, 8, 3200, U}, {2, 0xC0, 8, 8, 3000, U}}},
-      {2, {{0, 0x80, 16, 16, 3200, G}, {1, 0xA0, 8, 8, 3200, U}}},
-      {3, {{0, 0x80, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3000, U}}}}},
-    {"family-10h-eight-node",
-     {{0,
-       {{0, 0x80, 16, 16, 2600, G},
-        {1, 0xA0, 16, 16, 3200, G},
-        {2, 0xC0, 8, 8, 3200, U},
-        {3, 0xE0, 8, 8, 3200, U}}},
-      {1, kEightNodeInner},
-      {2, kEightNodeInner},
-      {3, kEightNodeInner},
-      {4, {{1, 0xA0, 16, 16, 3200, G}, {2, 0xC0, 8, 8, 3200, U}, {3, 0xE0, 8, 8, 3200, U}}},
-      {5, kEightNodeInner},
-      {6, kEightNodeInner},
-      {7, kEightNodeInner}}},
-    // The link table is keyed by the northbridge's device, 18h: node 0, whatever the topology
-    // numbers the node.
-    {"family-10h-numbering", {{0, kOneLink2000}}},
-    {"family-10h-no-l3", {{0, kOneLink2000}}},
-};
 
 TEST(ShippedMachines, HyperTransportTableHasAnEntryPerNodeWithLinksInNodeOrder)
 {
