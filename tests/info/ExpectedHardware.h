@@ -9,6 +9,35 @@
 // machine's registers (machines/README.md decodes them register by register).
 namespace expected_hardware {
 
+struct MemoryCase {
+    std::string machine;
+    int nodes;          // northbridges 18h to 18h + nodes - 1, all set up alike
+    const char* ecc;    // F2x90 bit 19
+    const char* clock;  // F2x94 MemClk by the family's table
+    bool ddr3;          // F2x94 bit 8 on family 10h
+};
+
+// The memory controller of every node: DIMM ECC and memory clock.
+inline std::vector<MemoryCase> shippedMemory()
+{
+    return {
+        {"default", 1, "no", "400 MHz", false},          // MemClk 3, DDR2
+        {"family-10h-vask", 1, "no", "400 MHz", false},  // the default machine's northbridge
+        {"family-10h-vask20", 1, "no", "400 MHz", false},
+        {"family-10h-hx40", 1, "no", "400 MHz", false},
+        {"family-10h-mcp55", 1, "no", "400 MHz", false},
+        {"family-0fh-rev-e", 1, "no", "200 MHz", false},        // MemClk 0, family 0Fh table
+        {"family-0fh-rev-f", 1, "no", "400 MHz", false},        // MemClk 3
+        {"family-11h", 1, "no", "314 MHz", false},              // MemClk 2 (333), F3xD4 NbFid 0Eh: row 22
+        {"family-10h-two-socket", 2, "yes", "333 MHz", false},  // MemClk 2, DDR2
+        {"family-10h-three-socket", 3, "yes", "400 MHz", false},
+        {"family-10h-multi-node", 4, "yes", "667 MHz", true},  // MemClk 5, DDR3
+        {"family-10h-eight-node", 8, "yes", "533 MHz", true},  // MemClk 4, DDR3
+        {"family-10h-numbering", 1, "no", "533 MHz", false},   // MemClk 4, DDR2
+        {"family-10h-no-l3", 1, "no", "533 MHz", true},        // MemClk 4, DDR3
+    };
+}
+
 struct SpeedCase {
     std::string machine;
     unsigned max;                   // MHz: MaxCpuCof of COFVID (C001_0071), or MaxFID on family 0Fh

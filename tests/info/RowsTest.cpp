@@ -330,6 +330,30 @@ TEST(TlbWorkaroundRows, OnlyFamily10hWithAnEarlyModel)
     for (const CoreValue& core : row->cores) EXPECT_EQ(core.value, "Disabled");
 }
 
+TEST(MemoryRows, EveryCoreOfEveryNodeOnTheShippedMachines)
+{
+    for (const MemoryCase& expected : shippedMemory()) {
+        SCOPED_TRACE(expected.machine);
+        Catalogued c(expected.machine);
+        ASSERT_EQ(c.layout.nodes().size(), static_cast<std::size_t>(expected.nodes));
+        for (const Node* node : c.layout.nodes()) {
+            const std::vector<ItemRow>& rows = c.catalogue.rows(*node);
+            const std::pair<const char*, const char*> items[] = {{"DIMM ECC Enable", expected.ecc},
+                                                                 {"Memory Bus Speed", expected.clock}};
+            for (const auto& [description, value] : items) {
+                const ItemRow* row = findRow(rows, description);
+                ASSERT_NE(row, nullptr) << description;
+                ASSERT_EQ(row->cores.size(), node->cpus.size());
+                for (const CoreValue& core : row->cores) {
+                    EXPECT_EQ(core.value, value) << description;
+                    EXPECT_EQ(core.reportLine, ReportStore::line(description, value));
+                }
+            }
+        }
+        EXPECT_EQ(c.rig.provider().ddr3Detected, expected.ddr3);
+    }
+}
+
 TEST(MemoryRows, NodeValuesReadOnEveryNodesNorthbridge)
 {
     // The two-socket machine with node 1's memory changed: F2x90 without ECC, F2x94 MemClk 6 of
