@@ -23,6 +23,8 @@ constexpr char kApplicationId[] = "QVR Telquin Tool";
 constexpr char kSingleInstanceMessage[] = "SingleInstance";
 constexpr int kSingleInstanceTimeoutMs = 5000;
 constexpr char kWidgetStyle[] = "windowsxp";
+constexpr char kFallbackStyle[] = "Fusion";
+constexpr char kDesktopFileName[] = "telquin";
 constexpr char kInternalErrorMessage[] = "Unable to initialize QVR Telquin due to an internal error.";
 constexpr int kFatalErrorExitCode = 1;
 constexpr char kNoDisplayMessage[] =
@@ -66,8 +68,11 @@ int telquinMain(int argc, char* argv[])
     if (argc == 1) platform::current().freeConsole();
 
     auto app = std::make_unique<QtSingleApplication>(QString::fromLatin1(kApplicationId), argc, argv, true);
-    // Not every style exists everywhere; an unknown one leaves the default in place.
-    QApplication::setStyle(QString::fromLatin1(kWidgetStyle));
+    // Where Qt cannot make the tool's style, Fusion, so that the skinned window looks the same on
+    // every desktop.
+    if (!QApplication::setStyle(QString::fromLatin1(kWidgetStyle)))
+        QApplication::setStyle(QString::fromLatin1(kFallbackStyle));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
     if (app->sendMessage(QString::fromLatin1(kSingleInstanceMessage), kSingleInstanceTimeoutMs)) return 0;
     app->initialize(true);

@@ -7,5 +7,8 @@
 void initTelquinResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(telquin_resources); });
+    std::call_once(once, [] {
+        Q_INIT_RESOURCE(telquin_resources);
+        Q_INIT_RESOURCE(telquin_help);
+    });
 }

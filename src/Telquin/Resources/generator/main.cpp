@@ -11,6 +11,7 @@
 
 #include "Telquin/Resources/generator/Artwork.h"
 #include "Telquin/Resources/generator/BrandLogoArt.h"
+#include "Telquin/Resources/generator/SkinArt.h"
 
 namespace {
 
@@ -43,11 +44,12 @@ int main(int argc, char** argv)
     }
 
     std::vector<Artwork> pieces = brandLogoArt();
+    for (Artwork& art : skinArt()) pieces.push_back(std::move(art));
 
     QStringList files;
     for (const Artwork& art : pieces) {
         for (const auto& [scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}}) {
-            const QString file = art.name + QLatin1String(suffix) + QLatin1String(".png");
+            const QString file = art.name + QLatin1String(suffix) + art.extension;
             if (!render(art, scale).save(out.filePath(file), "PNG")) {
                 std::fprintf(stderr, "telquin_artwork: cannot write %s\n", qPrintable(out.filePath(file)));
                 return 1;
