@@ -37,6 +37,11 @@ void AppEngine::setup()
     if (const QScreen* here = screen()) move(here->availableGeometry().center() - rect().center());
 }
 
+std::vector<WindowTextSection> AppEngine::textSections() const
+{
+    return {};
+}
+
 void AppEngine::OnHelpMenuItemClicked(QAction* action)
 {
     if (action->text() == tr("&About QVR Telquin Tool"))

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gui/MainWindowForm.h"
+#include "gui/WindowText.h"
 
 class HelpWindow;
 class QCloseEvent;
@@ -24,6 +25,9 @@ public:
     void setup();
 
     const MainWindowForm& form() const { return form_; }
+    // The trees the window shows, in the order it shows them, with their titles: the selector,
+    // every node's tree, the consolidated tree and the system panel's tree.
+    std::vector<WindowTextSection> textSections() const;
     // Where Help > Contents finds the help document; the compiled-in one unless changed.
     void setHelpDocument(const QString& path) { helpDocument_ = path; }
 

@@ -5,6 +5,8 @@ add_library(telquin_gui
   HelpWindow.h
   MainWindowForm.cpp
   MainWindowForm.h
+  WindowText.cpp
+  WindowText.h
 )
 set_target_properties(telquin_gui PROPERTIES AUTOMOC ON)
 target_include_directories(telquin_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -33,3 +33,12 @@ telquin_add_test(app_shipped_machines_process_test
 target_compile_definitions(app_shipped_machines_process_test PRIVATE
   TELQUIN_DAMAGED_PROFILES="${PROJECT_SOURCE_DIR}/tests/sim/profiles")
 add_dependencies(app_shipped_machines_process_test telquin_machines)
+
+# The window face through telquin-sim --screenshot, offscreen and under xvfb-run (one X server
+# at a time: only this test starts them, one after the other).
+telquin_add_test(app_window_face_process_test
+  SOURCES WindowFaceProcessTest.cpp
+  LIBS telquin_test_process Qt6::Gui)
+target_compile_definitions(app_window_face_process_test PRIVATE
+  TELQUIN_DESKTOP_LEAKS="${CMAKE_CURRENT_LIST_DIR}/desktop-leaks.supp")
+add_dependencies(app_window_face_process_test telquin_machines)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/Platform.h"
@@ -119,6 +120,74 @@ TEST_F(LauncherTest, RefusesBadOptionsAndProfilesWithAMessageAndNonZeroExit)
         EXPECT_NE(run.code, 0) << c.message;
         EXPECT_FALSE(run.toolCalled) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(LauncherTest, WindowCaptureRunsTheWindowFaceThroughTheCaptureRunner)
+{
+    struct Seen {
+        bool called = false;
+        std::vector<std::string> toolArguments;
+        WindowCapture capture;
+    };
+    const auto run = [&](std::vector<std::string> arguments, Seen& seen, bool withRunner, std::string& err) {
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::ostringstream out;
+        std::ostringstream errors;
+        const WindowCaptureRunner runner = [&](const ToolEntryPoint& tool, int argc, char* toolArgv[],
+                                               const WindowCapture& capture, std::ostream&) {
+            seen.called = true;
+            seen.toolArguments.assign(toolArgv, toolArgv + argc);
+            seen.capture = capture;
+            return tool(argc, toolArgv);
+        };
+        const int code = runLauncher(
+            static_cast<int>(arguments.size()), argv.data(), [](int, char*[]) { return 0; }, catalog_, out,
+            errors, withRunner ? runner : WindowCaptureRunner{});
+        err = errors.str();
+        return code;
+    };
+
+    const struct {
+        std::vector<std::string> command;
+        std::optional<std::string> screenshot;
+        std::optional<std::string> text;
+    } captures[] = {
+        {{"telquin-sim", "--screenshot", "w.png"}, "w.png", std::nullopt},
+        {{"telquin-sim", "--window-text=w.txt", "--machine", "default"}, std::nullopt, "w.txt"},
+        {{"telquin-sim", "--window-text", "w.txt", "--screenshot=w.png", "--"}, "w.png", "w.txt"},
+    };
+    for (const auto& c : captures) {
+        Seen seen;
+        std::string err;
+        EXPECT_EQ(run(c.command, seen, true, err), 0) << err;
+        ASSERT_TRUE(seen.called) << c.command.back();
+        EXPECT_EQ(seen.toolArguments, std::vector<std::string>{"telquin-sim"}) << "the window face";
+        EXPECT_EQ(seen.capture.screenshot, c.screenshot);
+        EXPECT_EQ(seen.capture.windowText, c.text);
+    }
+
+    // Refused: a tool argument (the console face has no window), a missing file name, and a
+    // launcher that cannot capture.
+    const struct {
+        std::vector<std::string> command;
+        bool withRunner;
+        std::string message;
+    } refusals[] = {
+        {{"telquin-sim", "--screenshot", "w.png", "-all"}, true, "only without arguments"},
+        {{"telquin-sim", "--window-text", "w.txt", "--", "-b"}, true, "only without arguments"},
+        {{"telquin-sim", "--screenshot"}, true, "--screenshot needs a value"},
+        {{"telquin-sim", "--window-text"}, true, "--window-text needs a value"},
+        {{"telquin-sim", "--screenshot", "w.png"}, false, "cannot capture the window"},
+    };
+    for (const auto& c : refusals) {
+        Seen seen;
+        std::string err;
+        EXPECT_EQ(run(c.command, seen, c.withRunner, err), 2) << c.message;
+        EXPECT_FALSE(seen.called) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
 }
 

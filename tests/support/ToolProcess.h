@@ -38,6 +38,14 @@ public:
     }
 
     QProcessEnvironment& environment() { return env_; }
+    // The folder the tool starts in (where it writes its report); this process's own unless set.
+    void setWorkingDirectory(const QString& folder) { workingDirectory_ = folder; }
+    // Runs the tool through another program (for example xvfb-run), whose arguments come first.
+    void runThrough(const QString& program, const QStringList& arguments)
+    {
+        wrapper_ = program;
+        wrapperArguments_ = arguments;
+    }
     QString tmpDir() const { return tmpDir_; }
 
     static QString executable() { return QStringLiteral(TELQUIN_SIM_EXECUTABLE); }
@@ -46,7 +54,11 @@ public:
     void start(QProcess& process, const QStringList& arguments) const
     {
         process.setProcessEnvironment(env_);
-        process.start(executable(), arguments);
+        if (!workingDirectory_.isEmpty()) process.setWorkingDirectory(workingDirectory_);
+        if (wrapper_.isEmpty())
+            process.start(executable(), arguments);
+        else
+            process.start(wrapper_, wrapperArguments_ + QStringList{executable()} + arguments);
     }
 
     // Runs the tool to its end (at most timeoutMs). When this process has an application
@@ -87,6 +99,9 @@ private:
     QTemporaryDir runtimeDir_;
     QString tmpDir_;
     QProcessEnvironment env_;
+    QString workingDirectory_;
+    QString wrapper_;
+    QStringList wrapperArguments_;
 };
 
 }  // namespace support

@@ -18,8 +18,8 @@ using base::bits;
 
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
-    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--list-machines] [--describe] [--] [tool "
-    "arguments]";
+    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--screenshot FILE.png] [--window-text FILE]\n"
+    "                   [--list-machines] [--describe] [--] [tool arguments]";
 
 constexpr std::uint32_t kVendorLeaf = 0x00000000;
 constexpr std::uint32_t kSignatureLeaf = 0x00000001;
@@ -27,6 +27,7 @@ constexpr std::uint32_t kSignatureLeaf = 0x00000001;
 struct Options {
     std::string machine = MachineCatalog::kDefaultName;
     std::optional<std::string> trace;
+    WindowCapture capture;
     bool listMachines = false;
     bool describe = false;
     int toolArgumentsFrom = 1;  // index of the first argument that belongs to the tool
@@ -59,6 +60,12 @@ std::optional<Options> parse(int argc, char* argv[], std::ostream& err)
         } else if (argument == "--trace" || argument.starts_with("--trace=")) {
             options.trace = value("--trace");
             if (!options.trace) return std::nullopt;
+        } else if (argument == "--screenshot" || argument.starts_with("--screenshot=")) {
+            options.capture.screenshot = value("--screenshot");
+            if (!options.capture.screenshot) return std::nullopt;
+        } else if (argument == "--window-text" || argument.starts_with("--window-text=")) {
+            options.capture.windowText = value("--window-text");
+            if (!options.capture.windowText) return std::nullopt;
         } else if (argument == "--list-machines") {
             options.listMachines = true;
         } else if (argument == "--describe") {
@@ -131,10 +138,21 @@ void describeMachine(const Machine& machine, const FirmwareLayout& firmware, std
 }
 
 int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog,
-                std::ostream& out, std::ostream& err)
+                std::ostream& out, std::ostream& err, const WindowCaptureRunner& captureRunner)
 {
     const auto options = parse(argc, argv, err);
     if (!options) return kUsageError;
+    if (options->capture.wanted() && options->toolArgumentsFrom < argc) {
+        // Any argument turns the tool into the console utility, which has no window.
+        err << "telquin-sim: --screenshot and --window-text capture the window, which the tool shows "
+               "only without arguments\n"
+            << kUsage << "\n";
+        return kUsageError;
+    }
+    if (options->capture.wanted() && !captureRunner) {
+        err << "telquin-sim: this launcher cannot capture the window\n";
+        return kUsageError;
+    }
 
     if (options->listMachines) {
         const auto entries = catalog.list();
@@ -174,7 +192,10 @@ int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const Machin
     toolArguments.push_back(nullptr);  // argv[argc] is null, as for main
 
     platform::Platform* previous = platform::install(&*platform);
-    const int code = tool(static_cast<int>(toolArguments.size() - 1), toolArguments.data());
+    const int toolArgc = static_cast<int>(toolArguments.size() - 1);
+    const int code = options->capture.wanted()
+                         ? captureRunner(tool, toolArgc, toolArguments.data(), options->capture, err)
+                         : tool(toolArgc, toolArguments.data());
     platform::install(previous);
     platform->trace().writeTo(nullptr);
     return code;

@@ -56,7 +56,8 @@ void bottomBand(QPainter& painter, qreal width, bool raised)
     if (raised) painter.fillRect(QRectF(0, 0, width, 2), kHighlight);
 }
 
-// A border beside the content, `height` tall, with its groove `groove` from the left.
+// A border beside the content, `height` tall, with a groove `groove` from the left that ends at
+// the bands.
 void border(QPainter& painter, qreal height, qreal groove)
 {
     painter.fillRect(QRectF(0, 0, kSide, height), kBorder);
@@ -113,14 +114,6 @@ void drawSplash(QPainter& painter)
     painter.drawText(QPointF(77, 51), QStringLiteral("PROCESSOR INFORMATION"));
 }
 
-void drawTopRight(QPainter& painter)
-{
-    topBand(painter, kSide, false);
-    // The right border's groove ends in the band above the amber line.
-    painter.fillRect(QRectF(kSide - kGroove - 2, 24, 1, kBand - 30), kGrooveDark);
-    painter.fillRect(QRectF(kSide - kGroove - 1, 24, 1, kBand - 30), kGrooveLight);
-}
-
 void drawLeftBorder(QPainter& painter)
 {
     border(painter, kStretch, kGroove);
@@ -131,14 +124,6 @@ void drawRightBorder(QPainter& painter)
 {
     border(painter, kStretch, kSide - kGroove - 2);
     painter.fillRect(QRectF(0, 0, 2, kStretch), kHighlight);
-}
-
-// A bottom corner: the band below, with the border's groove running into it.
-void drawBottomCorner(QPainter& painter, qreal groove)
-{
-    bottomBand(painter, kSide, false);
-    painter.fillRect(QRectF(groove, 0, 1, 5), kGrooveDark);
-    painter.fillRect(QRectF(groove + 1, 0, 1, 5), kGrooveLight);
 }
 
 void drawIcon(QPainter& painter)
@@ -176,13 +161,12 @@ std::vector<Artwork> skinArt()
     return {
         {text(kSplash), QSize(int(kSplashWidth), band), drawSplash},
         {text(kTopBorder), QSize(stretch, band), [](QPainter& p) { topBand(p, kStretch, true); }},
-        {text(kTopRight), QSize(side, band), drawTopRight},
+        {text(kTopRight), QSize(side, band), [](QPainter& p) { topBand(p, kSide, false); }},
         {text(kLeftBorder), QSize(side, stretch), drawLeftBorder},
         {text(kRightBorder), QSize(side, stretch), drawRightBorder},
-        {text(kBottomLeft), QSize(side, band), [](QPainter& p) { drawBottomCorner(p, kGroove); }},
+        {text(kBottomLeft), QSize(side, band), [](QPainter& p) { bottomBand(p, kSide, false); }},
         {text(kBottomBorder), QSize(stretch, band), [](QPainter& p) { bottomBand(p, kStretch, true); }},
-        {text(kBottomRight), QSize(side, band),
-         [](QPainter& p) { drawBottomCorner(p, kSide - kGroove - 2); }},
+        {text(kBottomRight), QSize(side, band), [](QPainter& p) { bottomBand(p, kSide, false); }},
         {stem(kIconFile), QSize(kIconSize, kIconSize), drawIcon, QStringLiteral(".PNG")},
     };
 }
