@@ -37,6 +37,9 @@ public:
     // The node's tree; none for a node of another topology.
     ProcessorInfoWgt* nodeTree(const Node& node) const;
     ProcessorInfoWgt* consolidatedTree() const { return consolidatedTree_; }
+    // The title of the node's header bar: "Processor 0 Information", "Package 0 Processor 1
+    // Information".
+    QString headerTitle(const Node& node) const;
 
 public slots:
     // Arranges the node trees in tabs (true) or one below the other (false). Choosing the
@@ -68,7 +71,6 @@ private:
     const NodeView* viewOf(const Node* node) const;
 
     QString tabText(const Node& node) const;
-    QString headerTitle(const Node& node) const;
 
     SystemInfoProvider& provider_;
     ReportStore& report_;

@@ -2,21 +2,29 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <memory>
 #include <optional>
 
 #include "Telquin/Resources/Skin.h"
+#include "app/Startup.h"
 #include "gui/AppEngine.h"
 #include "gui/Artwork.h"
+#include "gui/CPUTreeSelector.h"
 #include "gui/HelpWindow.h"
 #include "gui/ModalAnswer.h"
+#include "gui/ProcessorGridWgt.h"
+#include "sim/launcher/MachineCatalog.h"
 #include "support/OnMachine.h"
 #include "support/Presets.h"
 
@@ -30,42 +38,70 @@ QString text(std::string_view name)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-// The window, set up and shown, on the default machine.
+sim::Machine shipped(const std::string& name)
+{
+    return sim::MachineCatalog({TELQUIN_BUILD_MACHINES_DIR, TELQUIN_SOURCE_MACHINES_DIR}).load(name).machine;
+}
+
+// The window as start-up makes it on a machine: the hardware objects and the provider, the
+// window set up and shown; torn down in start-up's order.
+class Window {
+public:
+    explicit Window(sim::Machine machine) : machine_(std::move(machine))
+    {
+        InitializeSystem();
+        systemInfoProvider();
+        window_ = std::make_unique<AppEngine>();
+        window_->setup();
+        window_->show();
+        exposed_ = QTest::qWaitForWindowExposed(window_.get());
+    }
+    ~Window()
+    {
+        ReleaseSystem();
+        window_.reset();
+    }
+
+    bool exposed() const { return exposed_; }
+    AppEngine& operator*() const { return *window_; }
+    AppEngine* operator->() const { return window_.get(); }
+
+private:
+    support::OnMachine machine_;
+    std::unique_ptr<AppEngine> window_;
+    bool exposed_ = false;
+};
+
+// The window on the default machine: one package, one node of four cores.
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        machine_.emplace(presets::defaultMachine());
-        window_ = std::make_unique<AppEngine>();
-        window_->setup();
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        window_.emplace(presets::defaultMachine());
+        ASSERT_TRUE(window_->exposed());
     }
-    void TearDown() override
-    {
-        window_.reset();
-        machine_.reset();
-    }
+    void TearDown() override { window_.reset(); }
 
-    const MainWindowForm& form() const { return window_->form(); }
+    AppEngine& window() const { return **window_; }
+
+    const MainWindowForm& form() const { return window().form(); }
     template <typename T>
     T* child(const char* name) const
     {
-        return window_->findChild<T*>(QString::fromLatin1(name));
+        return window().findChild<T*>(QString::fromLatin1(name));
     }
 
-    std::optional<support::OnMachine> machine_;
-    std::unique_ptr<AppEngine> window_;
+    std::optional<Window> window_;
 };
 
 TEST_F(MainWindow, FormHasItsObjectNamesTextsAndFixedSize)
 {
-    EXPECT_EQ(window_->objectName(), "MainWindow");
-    EXPECT_EQ(window_->windowTitle(), "QVR Telquin");
-    EXPECT_EQ(window_->size(), QSize(1000, 700));
-    EXPECT_EQ(window_->minimumSize(), QSize(1000, 700));
-    EXPECT_EQ(window_->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    EXPECT_EQ(window_->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(window().objectName(), "MainWindow");
+    EXPECT_EQ(window().windowTitle(), "QVR Telquin");
+    EXPECT_EQ(window().size(), QSize(1000, 700));
+    EXPECT_EQ(window().minimumSize(), QSize(1000, 700));
+    EXPECT_EQ(window().sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(window().sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
 
     struct Action {
         const char* name;
@@ -146,7 +182,7 @@ TEST_F(MainWindow, SkinFramesTheCentreAndEveryPictureLoads)
         ASSERT_NE(label, nullptr) << name;
         EXPECT_FALSE(label->pixmap().isNull()) << name;
     }
-    const QIcon icon = window_->windowIcon();
+    const QIcon icon = window().windowIcon();
     EXPECT_THAT(icon.availableSizes(), ElementsAre(QSize(64, 64), QSize(128, 128)));
 
     // Bands of 63 above and below, borders of 37 left and right, the centre between them.
@@ -177,17 +213,17 @@ TEST_F(MainWindow, CloseAsksFirstNoKeepsTheWindowYesClosesIt)
         EXPECT_EQ(no.text(), "<p align=\"center\">Do you want to quit QVR Telquin application?</p>");
         EXPECT_EQ(no.icon(), QMessageBox::Question);
         EXPECT_EQ(no.buttons(), QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(no.parent(), window_.get());
-        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(no.parent(), &window());
+        EXPECT_TRUE(window().isVisible());
     }
     {
         // Ctrl+X, from the keyboard, asks the same.
         ModalAnswer yes(QMessageBox::Yes);
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        QTest::keyClick(window_.get(), Qt::Key_X, Qt::ControlModifier);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::keyClick(&window(), Qt::Key_X, Qt::ControlModifier);
         EXPECT_EQ(yes.count(), 1);
-        EXPECT_FALSE(window_->isVisible());
+        EXPECT_FALSE(window().isVisible());
     }
 }
 
@@ -208,7 +244,7 @@ TEST_F(MainWindow, AboutShowsTheBuildsVersion)
 TEST_F(MainWindow, ContentsAndF1ShowTheHelpInABrowserWindowBesideTheMainWindow)
 {
     form().actionContents->trigger();
-    auto* help = window_->findChild<HelpWindow*>();
+    auto* help = window().findChild<HelpWindow*>();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->isWindow());
@@ -217,16 +253,16 @@ TEST_F(MainWindow, ContentsAndF1ShowTheHelpInABrowserWindowBesideTheMainWindow)
     EXPECT_TRUE(help->toPlainText().contains("Choosing processors"));
 
     help->close();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QTest::keyClick(window_.get(), Qt::Key_F1);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyClick(&window(), Qt::Key_F1);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(window_->findChildren<HelpWindow*>().size(), 1);
+    EXPECT_EQ(window().findChildren<HelpWindow*>().size(), 1);
 }
 
 TEST_F(MainWindow, HelpThatCannotBeLoadedIsReportedEveryTime)
 {
-    window_->setHelpDocument(QStringLiteral(":/Telquin/Resources/help/no-such-help.html"));
+    window().setHelpDocument(QStringLiteral(":/Telquin/Resources/help/no-such-help.html"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         ModalAnswer ok(QMessageBox::Ok);
         form().actionContents->trigger();
@@ -236,8 +272,232 @@ TEST_F(MainWindow, HelpThatCannotBeLoadedIsReportedEveryTime)
         EXPECT_EQ(ok.icon(), QMessageBox::Information);
         EXPECT_EQ(ok.buttons(), QMessageBox::Ok);
     }
-    const auto* help = window_->findChild<HelpWindow*>();
+    const auto* help = window().findChild<HelpWindow*>();
     EXPECT_TRUE(help == nullptr || !help->isVisible());
+}
+
+// --- Set-up: the selector drives the views --------------------------------------------------------
+
+// The labels of an item's children; "text:checked" where the item carries a check box.
+std::vector<std::string> labels(const QTreeWidgetItem* item)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < item->childCount(); ++i) {
+        const QTreeWidgetItem* child = item->child(i);
+        std::string label = child->text(0).toStdString();
+        const QVariant state = child->data(0, Qt::CheckStateRole);
+        if (state.isValid())
+            label += state.value<Qt::CheckState>() == Qt::Checked ? ":checked" : ":unchecked";
+        out.push_back(label);
+    }
+    return out;
+}
+
+std::vector<std::string> topLevel(const QTreeWidget& tree)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        out.push_back(tree.topLevelItem(i)->text(0).toStdString());
+    return out;
+}
+
+// The views show the node: its tab is in the tab widget.
+std::vector<std::string> tabs(const AppEngine& window)
+{
+    const auto* tabWidget = window.views()->findChild<QTabWidget*>(QStringLiteral("TabView"));
+    std::vector<std::string> out;
+    for (int i = 0; i < tabWidget->count(); ++i) out.push_back(tabWidget->tabText(i).toStdString());
+    return out;
+}
+
+// The arrangement the views show: "linear", "tab" or "consolidated".
+std::string shownView(const AppEngine& window)
+{
+    const auto* stacked = window.views()->findChild<QStackedWidget*>(QStringLiteral("ProcessorViews"));
+    const QString name = stacked->currentWidget()->objectName();
+    if (name == "LinearView") return "linear";
+    if (name == "TabView") return "tab";
+    if (name == "ConsolidatedView") return "consolidated";
+    return name.toStdString();
+}
+
+std::vector<const Node*> nodesOf(const CPUTopology& topology)
+{
+    std::vector<const Node*> nodes;
+    for (const Package* package : topology.packages)
+        for (const Node* node : package->nodes) nodes.push_back(node);
+    return nodes;
+}
+
+TEST_F(MainWindow, OneNodeSystemShowsNodesWithoutPackagesAndKeepsItsOnlyNode)
+{
+    const CPUTreeSelector& selector = *window().selector();
+    EXPECT_EQ(selector.headerItem()->text(0), "Filter");
+    EXPECT_EQ(selector.levelFlags(), CPUTreeSelector::kNodeLevel);
+    EXPECT_THAT(topLevel(selector), ElementsAre("All", "System Information"));
+    const QTreeWidgetItem* all = selector.topLevelItem(0);
+    EXPECT_THAT(labels(all), ElementsAre("Processor 0:checked"));
+    EXPECT_THAT(labels(all->child(0)), ElementsAre("Core 0", "Core 1", "Core 2", "Core 3"));
+    EXPECT_FALSE(selector.topLevelItem(1)->data(0, Qt::CheckStateRole).isValid());
+
+    const QCheckBox& link = *window().linkBox();
+    EXPECT_EQ(link.text(), "&Link CPU Selections");
+    EXPECT_FALSE(link.isEnabled());
+    EXPECT_FALSE(link.isChecked());
+    EXPECT_EQ(window().shownNodeCount(), 1);
+
+    // Unticking the only node: refused with one warning, ticked again, still shown.
+    QTreeWidgetItem* node = selector.itemOf(nodesOf(*selector.topology()).front());
+    ModalAnswer ok(QMessageBox::Ok);
+    node->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(ok.title(), "QVR Telquin Warning");
+    EXPECT_EQ(ok.text(), "<p align=\"center\">Atleast one processor information to be displayed</p>");
+    EXPECT_EQ(ok.icon(), QMessageBox::Warning);
+    EXPECT_EQ(ok.buttons(), QMessageBox::Ok);
+    EXPECT_EQ(ok.parent(), &window());
+    EXPECT_EQ(node->checkState(0), Qt::Checked);
+    EXPECT_EQ(window().shownNodeCount(), 1);
+    EXPECT_THAT(tabs(window()), ElementsAre("Processor - 0"));
+}
+
+// The window on a shipped machine.
+class ShippedWindow : public ::testing::Test {
+protected:
+    void open(const std::string& machine)
+    {
+        window_.emplace(shipped(machine));
+        ASSERT_TRUE(window_->exposed());
+    }
+    void TearDown() override { window_.reset(); }
+
+    AppEngine& window() const { return **window_; }
+    CPUTreeSelector& selector() const { return *window().selector(); }
+    QTreeWidgetItem* item(int node) const
+    {
+        return selector().itemOf(nodesOf(*selector().topology()).at(node));
+    }
+    const MainWindowForm& form() const { return window().form(); }
+
+    std::optional<Window> window_;
+};
+
+TEST_F(ShippedWindow, TwoSocketsShowProcessorsWithoutPackagesAndHideAndShowThem)
+{
+    open("family-10h-two-socket");
+    EXPECT_EQ(selector().levelFlags(), CPUTreeSelector::kNodeLevel);
+    EXPECT_THAT(labels(selector().topLevelItem(0)),
+                ElementsAre("Processor 0:checked", "Processor 1:checked"));
+    EXPECT_TRUE(window().linkBox()->isEnabled());
+    EXPECT_EQ(window().shownNodeCount(), 2);
+    EXPECT_THAT(tabs(window()), ElementsAre("Processor - 0", "Processor - 1"));
+
+    item(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(window().shownNodeCount(), 1);
+    EXPECT_THAT(tabs(window()), ElementsAre("Processor - 1"));
+    {
+        // Processor 1 is the last one shown now.
+        ModalAnswer ok(QMessageBox::Ok);
+        item(1)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(ok.count(), 1);
+        EXPECT_EQ(item(1)->checkState(0), Qt::Checked);
+        EXPECT_EQ(window().shownNodeCount(), 1);
+    }
+    item(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(window().shownNodeCount(), 2);
+    EXPECT_THAT(tabs(window()), ElementsAre("Processor - 0", "Processor - 1"));
+}
+
+TEST_F(ShippedWindow, UntickingAllLeavesTheLastNodeWithOneWarning)
+{
+    open("family-10h-three-socket");
+    EXPECT_EQ(window().shownNodeCount(), 3);
+    ModalAnswer ok(QMessageBox::Ok);
+    ok.keepAnswering();
+    selector().topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(window().shownNodeCount(), 1);
+    EXPECT_EQ(item(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(item(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(item(2)->checkState(0), Qt::Checked);
+    EXPECT_THAT(tabs(window()), ElementsAre("Processor - 2"));
+}
+
+TEST_F(ShippedWindow, MultiNodePackagesShowPackagesAndProcessors)
+{
+    open("family-10h-multi-node");
+    EXPECT_EQ(selector().levelFlags(), CPUTreeSelector::kPackageLevel | CPUTreeSelector::kNodeLevel);
+    const QTreeWidgetItem* all = selector().topLevelItem(0);
+    EXPECT_THAT(labels(all), ElementsAre("Package 0:checked", "Package 1:checked"));
+    EXPECT_THAT(labels(all->child(1)), ElementsAre("Processor 0:checked", "Processor 1:checked"));
+    EXPECT_EQ(window().shownNodeCount(), 4);
+    // Four nodes still open in the linear view.
+    EXPECT_EQ(shownView(window()), "linear");
+    EXPECT_TRUE(form().m_linearView->isChecked());
+}
+
+TEST_F(ShippedWindow, EachViewActionShowsItsOwnView)
+{
+    open("family-10h-multi-node");
+    struct Step {
+        QAction* MainWindowForm::*action;
+        const char* view;
+    };
+    // Choosing the view already shown keeps it; the menu always says which view is shown.
+    const Step steps[] = {
+        {&MainWindowForm::m_linearView, "linear"}, {&MainWindowForm::m_tabView, "tab"},
+        {&MainWindowForm::m_tabView, "tab"},       {&MainWindowForm::m_linearView, "linear"},
+        {&MainWindowForm::m_linearView, "linear"},
+    };
+    for (const Step& step : steps) {
+        (form().*step.action)->trigger();
+        EXPECT_EQ(shownView(window()), step.view);
+        EXPECT_EQ(window().views()->isTabView(), std::string(step.view) == "tab");
+        EXPECT_EQ(form().m_tabView->isChecked(), std::string(step.view) == "tab");
+        EXPECT_EQ(form().m_linearView->isChecked(), std::string(step.view) == "linear");
+    }
+}
+
+TEST_F(ShippedWindow, LinkingShowsTheConsolidatedTreeAndUnlinkingRestoresTheArrangement)
+{
+    open("family-10h-multi-node");
+    for (QAction* view : {form().m_linearView, form().m_tabView}) {
+        view->trigger();
+        const std::string before = shownView(window());
+        window().linkBox()->setChecked(true);
+        EXPECT_EQ(shownView(window()), "consolidated");
+        EXPECT_FALSE(selector().isEnabled());
+        EXPECT_FALSE(form().m_linearView->isEnabled());
+        EXPECT_FALSE(form().m_tabView->isEnabled());
+
+        window().linkBox()->setChecked(false);
+        EXPECT_EQ(shownView(window()), before);
+        EXPECT_TRUE(selector().isEnabled());
+        EXPECT_TRUE(form().m_linearView->isEnabled());
+        EXPECT_TRUE(form().m_tabView->isEnabled());
+        EXPECT_TRUE(view->isChecked());
+    }
+    // UncheckOnLinkBox unticks the box, with the same effect.
+    window().linkBox()->setChecked(true);
+    window().UncheckOnLinkBox();
+    EXPECT_FALSE(window().linkBox()->isChecked());
+    EXPECT_EQ(shownView(window()), "tab");
+}
+
+TEST(WindowOfManyNodes, MoreThanFourNodesOpenInTheTabViewWithItsActionChecked)
+{
+    for (const int packages : {3, 4}) {
+        SCOPED_TRACE(packages);
+        const Window window(presets::multiNode(packages, 1).build());
+        ASSERT_TRUE(window.exposed());
+        EXPECT_EQ(window->shownNodeCount(), 2 * packages);
+        EXPECT_EQ(shownView(*window), "tab");
+        EXPECT_TRUE(window->form().m_tabView->isChecked());
+        EXPECT_FALSE(window->form().m_linearView->isChecked());
+        EXPECT_EQ(tabs(*window).size(), std::size_t(2 * packages));
+        window->form().m_linearView->trigger();
+        EXPECT_EQ(shownView(*window), "linear");
+    }
 }
 
 }  // namespace
