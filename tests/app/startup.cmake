@@ -42,3 +42,7 @@ telquin_add_test(app_window_face_process_test
 target_compile_definitions(app_window_face_process_test PRIVATE
   TELQUIN_DESKTOP_LEAKS="${CMAKE_CURRENT_LIST_DIR}/desktop-leaks.supp")
 add_dependencies(app_window_face_process_test telquin_machines)
+
+telquin_add_test(app_window_face_test
+  SOURCES WindowFaceTest.cpp
+  LIBS telquin_app telquin_test_support)
