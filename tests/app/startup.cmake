@@ -46,3 +46,11 @@ add_dependencies(app_window_face_process_test telquin_machines)
 telquin_add_test(app_window_face_test
   SOURCES WindowFaceTest.cpp
   LIBS telquin_app telquin_test_support)
+
+# --window-text of every shipped machine against its golden file.
+telquin_add_test(app_window_text_golden_test
+  SOURCES WindowTextGoldenTest.cpp
+  LIBS telquin_test_process)
+target_compile_definitions(app_window_text_golden_test PRIVATE
+  TELQUIN_WINDOW_TEXT_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/window-text")
+add_dependencies(app_window_text_golden_test telquin_machines)
