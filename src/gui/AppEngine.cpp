@@ -168,11 +168,9 @@ void AppEngine::buildContent()
 
 void AppEngine::connectViews()
 {
-    // Each view action shows its own view: choosing the view already shown keeps it.
-    connect(form_.m_linearView, &QAction::triggered, m_pProcessorGrid,
-            [this] { m_pProcessorGrid->ToggleView(false); });
-    connect(form_.m_tabView, &QAction::triggered, m_pProcessorGrid,
-            [this] { m_pProcessorGrid->ToggleView(true); });
+    // The two view actions are one exclusive choice, so the tab view action's tick is the view
+    // shown: each action shows its own view, and choosing the view already shown keeps it.
+    connect(form_.m_tabView, &QAction::toggled, m_pProcessorGrid, &ProcessorGridWgt::ToggleView);
     connect(form_.menuHelp, &QMenu::triggered, this, &AppEngine::OnHelpMenuItemClicked);
     auto* views = new QActionGroup(this);
     views->setExclusive(true);
