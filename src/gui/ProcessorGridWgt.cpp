@@ -34,7 +34,7 @@ void noMargins(QLayout* layout)
 }  // namespace
 
 ProcessorGridWgt::ProcessorGridWgt(SystemInfoProvider& provider, ReportStore& report, QWidget* parent)
-    : QWidget(parent), provider_(provider), report_(report), layout_(*provider.topology)
+    : QWidget(parent), provider_(provider), layout_(*provider.topology)
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -66,7 +66,7 @@ ProcessorGridWgt::ProcessorGridWgt(SystemInfoProvider& provider, ReportStore& re
 
     if (static_cast<int>(views_.size()) > kMostNodesInLinearView) ToggleView(true);
 
-    FillInformation();
+    FillInformation(report);
 }
 
 ProcessorGridWgt::~ProcessorGridWgt() = default;
@@ -149,12 +149,12 @@ QGroupBox* ProcessorGridWgt::headerBar(const QString& title, ProcessorInfoWgt* t
     return bar;
 }
 
-void ProcessorGridWgt::FillInformation()
+void ProcessorGridWgt::FillInformation(ReportStore& report)
 {
     const InformationCatalogue catalogue(provider_, layout_);
     for (const NodeView& view : views_) view.tree->addRows(catalogue.nodeTree(*view.node));
     consolidatedTree_->addRows(catalogue.consolidatedTree());
-    catalogue.fileReport(report_);
+    catalogue.fileReport(report);
 }
 
 QString ProcessorGridWgt::tabText(const Node& node) const

@@ -27,8 +27,8 @@ class ProcessorGridWgt : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds and fills every tree, and appends each processor's report lines to `report`.
-    // Neither the provider nor the report is owned. Starts in tab view when there are more than
+    // Builds and fills every tree, and appends each processor's report lines to `report`, which
+    // is not kept. The provider is not owned. Starts in tab view when there are more than
     // four nodes, in linear view otherwise.
     ProcessorGridWgt(SystemInfoProvider& provider, ReportStore& report, QWidget* parent = nullptr);
     ~ProcessorGridWgt() override;
@@ -67,13 +67,12 @@ private:
     void buildConsolidatedPage();
     // A bar with the title and the "&Expand All" and "&Collapse All" buttons of its tree.
     QGroupBox* headerBar(const QString& title, ProcessorInfoWgt* tree, QWidget* parent);
-    void FillInformation();
+    void FillInformation(ReportStore& report);
     const NodeView* viewOf(const Node* node) const;
 
     QString tabText(const Node& node) const;
 
     SystemInfoProvider& provider_;
-    ReportStore& report_;
     ProcessorLayout layout_;
     bool tabView_ = false;
 
