@@ -486,15 +486,28 @@ TEST_F(ShippedWindow, LinkingShowsTheConsolidatedTreeAndUnlinkingRestoresTheArra
 
 TEST(WindowOfManyNodes, MoreThanFourNodesOpenInTheTabViewWithItsActionChecked)
 {
-    for (const int packages : {3, 4}) {
-        SCOPED_TRACE(packages);
-        const Window window(presets::multiNode(packages, 1).build());
+    struct Case {
+        const char* machine;
+        sim::MachineBuilder builder;
+        std::size_t nodes;
+        const char* lastTab;
+    };
+    // Five is the first count above four; one node per socket and two per package.
+    const Case cases[] = {
+        {"five sockets", presets::sockets(5), 5, "Processor - 4"},
+        {"three packages of two nodes", presets::multiNode(3, 1), 6, "Pkg - 2 Processor - 1"},
+        {"four packages of two nodes", presets::multiNode(4, 1), 8, "Pkg - 3 Processor - 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        const Window window(c.builder.build());
         ASSERT_TRUE(window.exposed());
-        EXPECT_EQ(window->shownNodeCount(), 2 * packages);
+        EXPECT_EQ(window->shownNodeCount(), int(c.nodes));
         EXPECT_EQ(shownView(*window), "tab");
         EXPECT_TRUE(window->form().m_tabView->isChecked());
         EXPECT_FALSE(window->form().m_linearView->isChecked());
-        EXPECT_EQ(tabs(*window).size(), std::size_t(2 * packages));
+        ASSERT_EQ(tabs(*window).size(), c.nodes);
+        EXPECT_EQ(tabs(*window).back(), c.lastTab);
         window->form().m_linearView->trigger();
         EXPECT_EQ(shownView(*window), "linear");
     }

@@ -113,4 +113,9 @@ sim::MachineBuilder multiNode(int packages, int coresPerNode)
     return build({kFamily10h, kFamily10hDevice, packages, 2, coresPerNode, coreIdBits(2 * coresPerNode)});
 }
 
+sim::MachineBuilder sockets(int packages, int cores)
+{
+    return build({kFamily10h, kFamily10hDevice, packages, 1, cores, coreIdBits(cores)});
+}
+
 }  // namespace presets

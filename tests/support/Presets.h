@@ -29,5 +29,7 @@ sim::MachineBuilder family0Fh(Revision revision, int cores = 2);
 // `packages` sockets of family 10h, each holding two nodes of `coresPerNode` cores (1 to 4):
 // nodes 2P and 2P + 1 in package P.
 sim::MachineBuilder multiNode(int packages = 2, int coresPerNode = 2);
+// `packages` sockets of family 10h, each one node of `cores` cores (1 to 8).
+sim::MachineBuilder sockets(int packages, int cores = 2);
 
 }  // namespace presets
