@@ -74,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(Displays, WindowFace, ::testing::Values(Display::Offscr
                                                                      : std::string("XServer");
                          });
 
+TEST(WindowCapture, ViewIsChosenBeforeThePicture)
+{
+    WindowRun run(Display::Offscreen);
+    for (const QString& view : {QStringLiteral("linear"), QStringLiteral("tab")}) {
+        const ToolRun result = run.tool.run(
+            {QStringLiteral("--machine"), QStringLiteral("family-10h-multi-node"), QStringLiteral("--view"),
+             view, QStringLiteral("--screenshot"), view + QStringLiteral(".png")});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+    const QImage linear(run.file(QStringLiteral("linear.png")));
+    const QImage tab(run.file(QStringLiteral("tab.png")));
+    ASSERT_FALSE(linear.isNull() || tab.isNull());
+    EXPECT_NE(linear, tab);
+}
+
 TEST(WindowCapture, FileThatCannotBeWrittenEndsWithTwoAndSaysWhy)
 {
     WindowRun run(Display::Offscreen);

@@ -158,6 +158,7 @@ TEST_F(LauncherTest, WindowCaptureRunsTheWindowFaceThroughTheCaptureRunner)
         {{"telquin-sim", "--screenshot", "w.png"}, "w.png", std::nullopt},
         {{"telquin-sim", "--window-text=w.txt", "--machine", "default"}, std::nullopt, "w.txt"},
         {{"telquin-sim", "--window-text", "w.txt", "--screenshot=w.png", "--"}, "w.png", "w.txt"},
+        {{"telquin-sim", "--view", "tab", "--screenshot", "w.png"}, "w.png", std::nullopt},
     };
     for (const auto& c : captures) {
         Seen seen;
@@ -167,6 +168,8 @@ TEST_F(LauncherTest, WindowCaptureRunsTheWindowFaceThroughTheCaptureRunner)
         EXPECT_EQ(seen.toolArguments, std::vector<std::string>{"telquin-sim"}) << "the window face";
         EXPECT_EQ(seen.capture.screenshot, c.screenshot);
         EXPECT_EQ(seen.capture.windowText, c.text);
+        EXPECT_EQ(seen.capture.view,
+                  c.command[1] == "--view" ? std::optional<std::string>("tab") : std::nullopt);
     }
 
     // Refused: a tool argument (the console face has no window), a missing file name, and a
@@ -181,6 +184,8 @@ TEST_F(LauncherTest, WindowCaptureRunsTheWindowFaceThroughTheCaptureRunner)
         {{"telquin-sim", "--screenshot"}, true, "--screenshot needs a value"},
         {{"telquin-sim", "--window-text"}, true, "--window-text needs a value"},
         {{"telquin-sim", "--screenshot", "w.png"}, false, "cannot capture the window"},
+        {{"telquin-sim", "--view", "tab"}, true, "--view chooses the view of --screenshot"},
+        {{"telquin-sim", "--view", "tabs", "--screenshot", "w.png"}, true, "--view is linear or tab"},
     };
     for (const auto& c : refusals) {
         Seen seen;

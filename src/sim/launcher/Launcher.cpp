@@ -19,7 +19,7 @@ using base::bits;
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
     "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--screenshot FILE.png] [--window-text FILE]\n"
-    "                   [--list-machines] [--describe] [--] [tool arguments]";
+    "                   [--view linear|tab] [--list-machines] [--describe] [--] [tool arguments]";
 
 constexpr std::uint32_t kVendorLeaf = 0x00000000;
 constexpr std::uint32_t kSignatureLeaf = 0x00000001;
@@ -66,6 +66,14 @@ std::optional<Options> parse(int argc, char* argv[], std::ostream& err)
         } else if (argument == "--window-text" || argument.starts_with("--window-text=")) {
             options.capture.windowText = value("--window-text");
             if (!options.capture.windowText) return std::nullopt;
+        } else if (argument == "--view" || argument.starts_with("--view=")) {
+            options.capture.view = value("--view");
+            if (!options.capture.view) return std::nullopt;
+            if (*options.capture.view != "linear" && *options.capture.view != "tab") {
+                err << "telquin-sim: --view is linear or tab, not \"" << *options.capture.view << "\"\n"
+                    << kUsage << "\n";
+                return std::nullopt;
+            }
         } else if (argument == "--list-machines") {
             options.listMachines = true;
         } else if (argument == "--describe") {
@@ -147,6 +155,10 @@ int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const Machin
         err << "telquin-sim: --screenshot and --window-text capture the window, which the tool shows "
                "only without arguments\n"
             << kUsage << "\n";
+        return kUsageError;
+    }
+    if (options->capture.view && !options->capture.wanted()) {
+        err << "telquin-sim: --view chooses the view of --screenshot and --window-text\n" << kUsage << "\n";
         return kUsageError;
     }
     if (options->capture.wanted() && !captureRunner) {

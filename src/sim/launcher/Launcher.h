@@ -19,6 +19,7 @@ using ToolEntryPoint = std::function<int(int argc, char* argv[])>;
 struct WindowCapture {
     std::optional<std::string> screenshot;  // a PNG picture of the window
     std::optional<std::string> windowText;  // what the window shows, as text
+    std::optional<std::string> view;        // "linear" or "tab": chosen in the View menu first
 
     bool wanted() const { return screenshot || windowText; }
 };
@@ -30,7 +31,7 @@ using WindowCaptureRunner = std::function<int(const ToolEntryPoint& tool, int ar
                                               const WindowCapture& capture, std::ostream& err)>;
 
 // telquin-sim [--machine PROFILE] [--trace FILE] [--screenshot FILE.png] [--window-text FILE]
-//             [--list-machines] [--describe] [--] [tool arguments]
+//             [--view linear|tab] [--list-machines] [--describe] [--] [tool arguments]
 // Takes its own options off the front of the command line, installs a simulated platform on
 // the chosen machine and hands the rest (program name kept) to the tool unchanged. A bad
 // option or profile is reported on err with a non-zero exit. --screenshot and --window-text

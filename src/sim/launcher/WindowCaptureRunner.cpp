@@ -1,5 +1,6 @@
 #include "sim/launcher/WindowCaptureRunner.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QImageWriter>
@@ -82,6 +83,13 @@ private:
     void capture()
     {
         state_.captured = true;
+        if (state_.request.view) {
+            // As the user would choose it in the View menu.
+            const QString action =
+                *state_.request.view == "tab" ? QStringLiteral("m_tabView") : QStringLiteral("m_linearView");
+            if (auto* choice = window_->findChild<QAction*>(action)) choice->trigger();
+            QCoreApplication::processEvents();
+        }
         if (state_.request.screenshot) writeScreenshot(*state_.request.screenshot);
         if (state_.request.windowText && state_.failure.empty()) writeText(*state_.request.windowText);
     }
