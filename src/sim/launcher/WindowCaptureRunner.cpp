@@ -19,7 +19,6 @@ namespace sim {
 namespace {
 
 constexpr int kCaptureFailed = 2;
-constexpr int kPollMs = 10;
 constexpr int kExposeTimeoutMs = 20000;
 
 // The capture of one run of the tool: what was asked and how it went.
@@ -54,30 +53,31 @@ protected:
         if (event->type() == QEvent::Show && !window_) {
             if (auto* window = qobject_cast<AppEngine*>(watched)) {
                 window_ = window;
-                waited_ = 0;
-                QTimer::singleShot(0, this, [this] { captureWhenExposed(); });
+                QTimer::singleShot(0, this, [this] { captureIfExposed(); });
+                QTimer::singleShot(kExposeTimeoutMs, this, [this] { giveUp(); });
             }
+        } else if (event->type() == QEvent::Expose && window_ && watched == window_->windowHandle()) {
+            // The screen shows the window now; it paints on this event, and the capture follows.
+            QTimer::singleShot(0, this, [this] { captureIfExposed(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void captureWhenExposed()
+    void captureIfExposed()
     {
-        if (!window_) return;
+        if (!window_ || state_.captured) return;
         const QWindow* handle = window_->windowHandle();
-        if (!handle || !handle->isExposed()) {
-            if (waited_ >= kExposeTimeoutMs) {
-                state_.failure = "the window was shown but never appeared on the screen";
-                QCoreApplication::exit(kCaptureFailed);
-                return;
-            }
-            waited_ += kPollMs;
-            QTimer::singleShot(kPollMs, this, [this] { captureWhenExposed(); });
-            return;
-        }
+        if (!handle || !handle->isExposed()) return;
         capture();
         QCoreApplication::exit(state_.failure.empty() ? 0 : kCaptureFailed);
+    }
+
+    void giveUp()
+    {
+        if (state_.captured) return;
+        state_.failure = "the window was shown but never appeared on the screen";
+        QCoreApplication::exit(kCaptureFailed);
     }
 
     void capture()
@@ -122,7 +122,6 @@ private:
 
     CaptureState& state_;
     QPointer<AppEngine> window_;
-    int waited_ = 0;
 };
 
 // Runs whenever an application object is made: watches it when a capture is armed.
