@@ -20,6 +20,7 @@
 #include "gui/ProcessorGridWgt.h"
 #include "gui/ProcessorInfoWgt.h"
 #include "gui/SystemInfoWidget.h"
+#include "gui/TelquinLogger.h"
 #include "hw/hub/system_accessor.h"
 #include "info/ProcessorLayout.h"
 #include "info/ReportStore.h"
@@ -107,6 +108,9 @@ void AppEngine::setup()
 
     m_pSystemInfoItem = new QTreeWidgetItem(QStringList{tr("System Information")});
     m_pCpuTreeSelector->addTopLevelItem(m_pSystemInfoItem);
+
+    // The report of every core, from the lines the views filed; a failure is only warned about.
+    TelquinLogger(*m_pProvider->topology, report).write();
 
     connectViews();
     if (nodes > kMostNodesInLinearView) form_.m_tabView->setChecked(true);

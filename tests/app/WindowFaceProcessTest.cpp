@@ -65,6 +65,11 @@ TEST_P(WindowFace, ScreenshotIsTheWholeWindowAtTheScreensScale)
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), QSize(1000, 700) * scale);
         EXPECT_TRUE(looksDrawn(picture));
+        // As in every start of the window face, the report in the working directory.
+        QFile report(run.file(QStringLiteral("System_Information.txt")));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            report.readAll().startsWith(QByteArray(78, '=') + "\r\nProcessor0 Core0 Information:\r\n"));
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -49,6 +52,9 @@ class Window {
 public:
     explicit Window(sim::Machine machine) : machine_(std::move(machine))
     {
+        // The set-up writes its report into the working directory.
+        EXPECT_TRUE(work_.isValid());
+        QDir::setCurrent(work_.path());
         InitializeSystem();
         systemInfoProvider();
         window_ = std::make_unique<AppEngine>();
@@ -60,6 +66,7 @@ public:
     {
         ReleaseSystem();
         window_.reset();
+        QDir::setCurrent(previous_);
     }
 
     bool exposed() const { return exposed_; }
@@ -67,6 +74,8 @@ public:
     AppEngine* operator->() const { return window_.get(); }
 
 private:
+    const QString previous_ = QDir::currentPath();
+    QTemporaryDir work_;
     support::OnMachine machine_;
     std::unique_ptr<AppEngine> window_;
     bool exposed_ = false;
@@ -141,6 +150,25 @@ TEST_F(MainWindow, FormHasItsObjectNamesTextsAndFixedSize)
     for (const char* name :
          {"hboxLayout", "gridLayout", "gridLayout1", "gridLayout2", "gridLayout3", "gridLayout4"})
         EXPECT_NE(child<QLayout>(name), nullptr) << name;
+}
+
+TEST_F(MainWindow, SetUpWritesTheReportOfEveryCoreIntoTheWorkingDirectory)
+{
+    QFile file(QDir::current().filePath(QStringLiteral("System_Information.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray report = file.readAll();
+    const QByteArray separator = QByteArray(78, '=') + "\r\n";
+    // The default machine's only node, its four cores in order, each with its processor's name.
+    qsizetype from = 0;
+    for (const char* core : {"Core0", "Core1", "Core2", "Core3"}) {
+        const QByteArray title = separator + "Processor0 " + core + " Information:\r\n" + separator;
+        const qsizetype at = report.indexOf(title, from);
+        ASSERT_GE(at, from) << core;
+        from = at + title.size();
+        EXPECT_TRUE(report.mid(from).startsWith(
+            "Processor Name                  :\tQVR Quintar(tm) X4 8450 Processor\r\n"))
+            << core;
+    }
 }
 
 // The titles of a menu's entries, "-" for a separator.
