@@ -1,53 +1,121 @@
 #include "app/QtSingleApplication.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/RuntimeDirectory.h"
 
 namespace {
 
 // The receiver confirms every message with this byte, so that "sent" means "received".
 constexpr char kAcknowledge = '\x06';
+// How often a waiting instance looks again for the running one to listen or to end.
+constexpr unsigned long kRetryMs = 20;
 
-QString rendezvousPath(const QString& id)
+// Whether the process at the other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor)
 {
-    QString name = id;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("qtsingleapp-%1-%2").arg(name).arg(::getuid()));
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           length == sizeof peer && peer.uid == ::geteuid();
 }
 
 }  // namespace
+
+QString QtSingleApplication::rendezvousPath(const QString& id)
+{
+    const QByteArray directory = privateRuntimeDirectory();
+    if (directory.isEmpty()) return {};
+    QString name = id;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    const QString path =
+        QDir(QFile::decodeName(directory)).filePath(QStringLiteral("qtsingleapp-%1").arg(name));
+    if (QFile::encodeName(path).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return {};
+    return path;
+}
 
 QtSingleApplication::QtSingleApplication(const QString& id, int& argc, char** argv, bool guiEnabled)
     : QApplication(argc, argv), id_(id), socketPath_(rendezvousPath(id))
 {
     // A widget application needs the GUI; the flag is kept for the callers' sake.
     Q_UNUSED(guiEnabled);
+    if (socketPath_.isEmpty())
+        std::fprintf(stderr,
+                     "%s: no private directory for the single-instance check (neither XDG_RUNTIME_DIR nor "
+                     "the temporary directory will do); running without it.\n",
+                     id_.toLocal8Bit().constData());
 }
 
-QtSingleApplication::~QtSingleApplication() = default;
+QtSingleApplication::~QtSingleApplication()
+{
+    // The socket goes before the lock: once the lock is free, a new running instance may put
+    // its own socket where this one was, and must not see it removed.
+    delete server_;
+    server_ = nullptr;
+    if (lock_ >= 0) ::close(lock_);
+}
 
 QString QtSingleApplication::id() const
 {
     return id_;
 }
 
+bool QtSingleApplication::takeLock()
+{
+    if (lock_ >= 0) return true;
+    const QByteArray path = QFile::encodeName(socketPath_ + QStringLiteral(".lock"));
+    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    // The kernel lets go of the lock when its holder ends, however it ends.
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return false;
+    }
+    lock_ = file;
+    return true;
+}
+
 bool QtSingleApplication::sendMessage(const QString& message, int timeout)
 {
-    // The timeout bounds the whole delivery, not each of its steps.
+    if (socketPath_.isEmpty()) return false;
+    // The timeout bounds the whole delivery, waiting included, not each of its steps.
     const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        // The lock is free only when nobody runs: this process will be the running instance.
+        if (lock_ < 0 && takeLock()) return false;
+        if (deliver(message, deadline)) return true;
+        // The running instance may not listen yet, or may just have ended.
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(
+            std::min<unsigned long>(kRetryMs, static_cast<unsigned long>(deadline.remainingTime())));
+    }
+}
+
+bool QtSingleApplication::deliver(const QString& message, const QDeadlineTimer& deadline)
+{
     const auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
 
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(remaining())) return false;
+    // A listener of another user is not the running instance, whatever it answers.
+    if (!peerIsThisUser(socket.socketDescriptor())) return false;
 
     QByteArray frame;
     QDataStream out(&frame, QIODevice::WriteOnly);
@@ -65,23 +133,18 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeout)
 
 void QtSingleApplication::initialize(bool activate)
 {
-    if (server_) return;
-
-    // The lock decides who is the running instance; a lock left by a dead process is taken over,
-    // and only then may a socket left behind with it be removed.
-    lock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
-        lock_.reset();
-        return;
-    }
+    if (server_ || socketPath_.isEmpty()) return;
+    // Another instance holds the lock: it is the running one, even if it did not answer in time.
+    if (!takeLock()) return;
+    // Whatever socket is left at the path belongs to an instance that has ended.
     QLocalServer::removeServer(socketPath_);
 
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath_)) {
         delete server;
-        lock_.reset();
+        ::close(lock_);
+        lock_ = -1;
         return;
     }
     server_ = server;
@@ -94,6 +157,12 @@ void QtSingleApplication::initialize(bool activate)
 void QtSingleApplication::receiveConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Messages come from this user's own instances only; anyone else is hung up on unheard.
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QDataStream in(socket);

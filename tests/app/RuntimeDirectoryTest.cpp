@@ -108,4 +108,35 @@ TEST_F(RuntimeDirectory, AnythingButAPrivateDirectoryIsRefused)
     EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
 }
 
+// Where only the user can create entries: the session's runtime directory only when nobody else
+// may enter it, else the tool's own; nothing when the temporary directory is gone as well.
+TEST_F(RuntimeDirectory, PrivatePlaceIsTheSessionsOnlyWhenItIsPrivate)
+{
+    const fs::path tmp = tmp_.path().toStdString();
+    const fs::path session = tmp / "session";
+    fs::create_directory(session);
+    fs::permissions(session, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path open = tmp / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    const fs::path link = tmp / "link";
+    fs::create_directory_symlink(session, link);
+
+    const struct {
+        fs::path session;
+        fs::path expected;
+    } cases[] = {
+        {session, session}, {open, privatePath()}, {link, privatePath()}, {tmp / "gone", privatePath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session.string());
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(c.session.string()));
+        EXPECT_EQ(privateRuntimeDirectory().toStdString(), c.expected.string());
+    }
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QByteArray::fromStdString((tmp / "gone").string()));
+    EXPECT_TRUE(privateRuntimeDirectory().isEmpty());
+}
+
 }  // namespace

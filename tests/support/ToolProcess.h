@@ -20,13 +20,13 @@ struct ToolRun {
     QByteArray err;
 };
 
-// Runs the simulated tool (telquin-sim) as a child process in a temporary directory of its
-// own, so that its single-instance rendezvous meets nobody else's; a test that wants two
-// tools to meet gives both the same directory.
+// Runs the simulated tool (telquin-sim) as a child process with a temporary directory of its
+// own, also its runtime directory, so that its single-instance rendezvous meets nobody else's;
+// a test that wants two tools to meet gives both the same directory.
 class ToolProcess {
 public:
-    // The tool's environment: private TMPDIR and runtime directory, the offscreen platform,
-    // no display.
+    // The tool's environment: the directory as TMPDIR and XDG_RUNTIME_DIR, the offscreen
+    // platform, no display.
     explicit ToolProcess(const QString& tmpDir = {}) : tmpDir_(tmpDir.isEmpty() ? ownTmp_.path() : tmpDir)
     {
         env_ = QProcessEnvironment::systemEnvironment();
@@ -34,7 +34,7 @@ public:
         env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env_.insert(QStringLiteral("TMPDIR"), tmpDir_);
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_.path());
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmpDir_);
     }
 
     QProcessEnvironment& environment() { return env_; }
@@ -96,7 +96,6 @@ public:
 
 private:
     QTemporaryDir ownTmp_;
-    QTemporaryDir runtimeDir_;
     QString tmpDir_;
     QProcessEnvironment env_;
     QString workingDirectory_;
