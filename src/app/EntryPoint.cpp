@@ -52,6 +52,11 @@ int runConsoleFace(int argc, char* argv[])
 
 int telquinMain(int argc, char* argv[])
 {
+    return telquinMainWithConsoleFace(argc, argv, runConsoleFace);
+}
+
+int telquinMainWithConsoleFace(int argc, char* argv[], const ConsoleFace& consoleFace)
+{
     const bool windowFace = argc <= 1;
 
     if (!hasDisplayOrChosenPlatform()) {
@@ -67,7 +72,13 @@ int telquinMain(int argc, char* argv[])
     // A console exists because the executable is a console program; the window face has no use for it.
     if (argc == 1) platform::current().freeConsole();
 
-    auto app = std::make_unique<QtSingleApplication>(QString::fromLatin1(kApplicationId), argc, argv, true);
+    // Every argument belongs to the tool: Qt gets the program name only, so that it neither takes
+    // options such as -platform or -style for itself nor removes them from what the console
+    // utility sees. Its platform comes from its environment (QT_QPA_PLATFORM, the headless rule).
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    auto app =
+        std::make_unique<QtSingleApplication>(QString::fromLatin1(kApplicationId), qtArgc, qtArgv, true);
     // Where Qt cannot make the tool's style, Fusion, so that the skinned window looks the same on
     // every desktop.
     if (!QApplication::setStyle(QString::fromLatin1(kWidgetStyle)))
@@ -88,7 +99,7 @@ int telquinMain(int argc, char* argv[])
             ShowFatalError(failure, window.get(), QMessageBox::Critical);
             return kUnsupportedProcessorExitCode;
         }
-        exitCode = windowFace ? runWindowFace(*app, *window) : runConsoleFace(argc, argv);
+        exitCode = windowFace ? runWindowFace(*app, *window) : consoleFace(argc, argv);
     } catch (const std::exception& error) {
         ShowFatalError(error.what(), window.get(), QMessageBox::Critical);
         exitCode = kFatalErrorExitCode;

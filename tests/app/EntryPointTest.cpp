@@ -9,6 +9,7 @@
 
 #include "app/EntryPoint.h"
 #include "support/OnMachine.h"
+#include "support/Presets.h"
 
 namespace {
 
@@ -71,6 +72,41 @@ TEST_F(EntryPoint, OnlyAStartWithoutArgumentsReleasesTheConsole)
         EXPECT_EQ(run(c.arguments, err), -1);
         EXPECT_EQ(err, "Non QVR processor detected. Exiting QVR Telquin.\n");
         EXPECT_EQ(on_->sim().freeConsoleCount() - before, c.consoleReleases);
+    }
+}
+
+// Every argument belongs to the tool: options Qt knows for itself (-platform, -style, -session,
+// ...) reach the console face as typed, and the platform comes from the environment.
+TEST(EntryPointArguments, TheConsoleFaceGetsTheCommandLineAsTyped)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", tmp.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    support::OnMachine machine(presets::defaultMachine());
+
+    constexpr int kConsoleResult = 7;
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"telquin", "-platform", "-all"},
+        {"telquin", "-platform", "xcb", "-all"},
+        {"telquin", "-style", "x", "-all"},
+        {"telquin", "-style=x", "-session", "s", "-reverse", "-b"},
+        {"telquin", "-stylesheet", "none.qss", "-qwindowtitle", "t", "-widgetcount", "-nograb"},
+    };
+    for (std::vector<std::string> typed : commandLines) {
+        SCOPED_TRACE(typed[1]);
+        std::vector<char*> argv;
+        for (auto& argument : typed) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> received;
+        const int code = telquinMainWithConsoleFace(static_cast<int>(typed.size()), argv.data(),
+                                                    [&](int argc, char* given[]) {
+                                                        received.assign(given, given + argc);
+                                                        return kConsoleResult;
+                                                    });
+        EXPECT_EQ(code, kConsoleResult);
+        EXPECT_EQ(received, typed);
     }
 }
 

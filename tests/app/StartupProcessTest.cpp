@@ -89,6 +89,20 @@ TEST(Startup, TheDefaultMachinePassesTheChecks)
     EXPECT_EQ(run.err, QByteArray());
 }
 
+// Options Qt would take for itself are the console utility's, and cannot stop the start.
+TEST(Startup, QtsOwnOptionsReachTheConsoleFace)
+{
+    for (const QStringList& toolArguments :
+         {QStringList{QStringLiteral("-platform"), QStringLiteral("-all")},
+          QStringList{QStringLiteral("-style"), QStringLiteral("x"), QStringLiteral("-all")}}) {
+        SCOPED_TRACE(qPrintable(toolArguments.join(QLatin1Char(' '))));
+        const ToolRun run = ToolProcess().run(toolArguments);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, QByteArray());
+    }
+}
+
 TEST(Startup, WithoutADisplayTheConsoleFaceRunsOffscreenAndTheWindowFaceRefuses)
 {
     ToolProcess tool;
