@@ -154,6 +154,14 @@ TEST(MachineBuilder, RefusesValuesOutsideTheirRange)
          [](MachineBuilder& b) {
              b.pciFunction({0, 0x18, 8});
          }},
+        // The tool keys its per-processor tables by APIC ID: a second one would hide a processor.
+        {"APIC ID given twice",
+         [](MachineBuilder& b) {
+             b.processor(0, 3);
+             b.processor(1, 3);
+         }},
+        {"configuration window at 0", [](MachineBuilder& b) { b.mmconfig(0); }},
+        {"configuration window past the end", [](MachineBuilder& b) { b.mmconfig(0xFFFFFFFFF8000000); }},
     };
     for (const auto& [name, apply] : cases) {
         MachineBuilder builder;
@@ -162,6 +170,7 @@ TEST(MachineBuilder, RefusesValuesOutsideTheirRange)
     MachineBuilder fits;
     EXPECT_NO_THROW(fits.defaults().brand(std::string(48, 'x')).vendor("AuthenticQVR"));
     EXPECT_NO_THROW(fits.pciConfig({0xFF, 0x1F, 7}, 0xFFC, 0));
+    EXPECT_NO_THROW(fits.mmconfig(0xFFFFFFFFF0000000));
 }
 
 }  // namespace

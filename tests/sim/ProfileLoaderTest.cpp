@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "sim/profile/MachineBuilder.h"
 #include "sim/profile/ProfileLoader.h"
 #include "sim/testing/FirmwareBytes.h"
 
@@ -164,6 +167,32 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
         {"controllers sharing ports", R"("0B20")", R"("0B00")", "smbus[1]"},
         {"controller on the configuration ports", R"("vt8237", "address": "00:11.0", "base": "0400")",
          R"("vask", "address": "00:11.0", "base": "0C10")", "smbus[0]"},
+        {"APIC ID given twice", R"("number": 1, "apicId": 1)", R"("number": 1, "apicId": 0)",
+         "processors.list[1].apicId"},
+        {"key given twice", R"("reported": 2,)", R"("reported": 2, "reported": 3,)", "processors.reported"},
+        {"second processors object", R"("description": "two cores",)",
+         R"("description": "two cores", "processors": { "list": [] },)", "processors"},
+        {"key given twice in a list element", R"("comment": "runs in P2")",
+         R"("comment": "x", "comment": "y")", "processors.list[1].comment"},
+        {"MSR in two spellings", R"("0xC0010063": "0x2")", R"("0xC0010063": "0x2", "c0010063": "0x3")",
+         "processors.list[1].msr.c0010063"},
+        {"configuration dword in two spellings", R"("000": "12031022")", R"("000": "12031022", "0": "1")",
+         "pci[0].config.000"},
+        {"PCI function listed twice", R"("pci": [ {)", R"("pci": [ { "address": "0:18.3" }, {)",
+         "pci[1].address"},
+        {"root pointer at the top of the address space", R"("rsdp": "000F0010")",
+         R"("rsdp": "FFFFFFFFFFFFFFF0")", "acpi.rsdp"},
+        {"SMBIOS entry point at the top", R"("anchor": "000F0800")", R"("anchor": "FFFFFFFFFFFFFFF0")",
+         "smbios.anchor"},
+        {"SMBIOS table at the top", R"("table": "000E0000")", R"("table": "FFFFFFFFFFFFFFF0")",
+         "smbios.table"},
+        {"configuration window at address 0", R"("base": "E0000000")", R"("base": "0")", "mmconfig.base"},
+        {"configuration window past the end", R"("base": "E0000000")", R"("base": "FFFFFFFFF8000000")",
+         "mmconfig.base"},
+        {"configuration window over the ACPI tables", R"("base": "E0000000")", R"("base": "70000000")",
+         "mmconfig.base"},
+        {"configuration window over the low memory", R"("base": "E0000000")", R"("base": "80000")",
+         "mmconfig.base"},
     };
     for (const BadProfile& bad : cases) {
         std::string text = kProfile;
@@ -178,6 +207,122 @@ TEST_F(ProfileLoaderTest, RefusesABadFieldNamingFileAndField)
             const std::string message = error.what();
             EXPECT_EQ(message.rfind(file.string() + ": " + bad.field, 0), 0u)
                 << bad.problem << ": " << message;
+        }
+    }
+}
+
+// A profile refers to files beside it: its folder and below, however the name is written and
+// wherever a symbolic link in the folder points.
+TEST_F(ProfileLoaderTest, ReadsFilesFromTheProfilesFolderAndBelowOnly)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = folder_.parent_path() / (folder_.filename().string() + "-outside.bin");
+    std::ofstream(outside) << "\x01\x02";
+    fs::create_directory(folder_ / "sub");
+    write("sub/inner.bin", "\x07");
+    fs::create_symlink(outside, folder_ / "escape.bin");
+    fs::create_symlink(folder_ / "blob.bin", folder_ / "sub" / "beside.bin");
+
+    for (const char* name : {"sub/inner.bin", "sub/../blob.bin", "sub/beside.bin", "./blob.bin"}) {
+        std::string text = kProfile;
+        text.replace(text.find("blob.bin"), 8, name);
+        EXPECT_NO_THROW(ProfileLoader::loadFile(write("good.json", text))) << name;
+    }
+    for (const std::string& name : {(folder_ / "blob.bin").string(), std::string("/proc/self/environ"),
+                                    "../" + outside.filename().string(), std::string("escape.bin"),
+                                    std::string("sub/../../") + outside.filename().string()}) {
+        std::string text = kProfile;
+        text.replace(text.find("blob.bin"), 8, name);
+        try {
+            ProfileLoader::loadFile(write("bad.json", text));
+            ADD_FAILURE() << "read " << name;
+        } catch (const ProfileError& error) {
+            EXPECT_EQ(error.field(), "memory[1].file") << error.what();
+        }
+    }
+    // The profile itself may be reached through a link; its files are those beside the real one.
+    const fs::path link = folder_.parent_path() / (folder_.filename().string() + "-link.json");
+    fs::create_symlink(write("machine.json", kProfile), link);
+    EXPECT_NO_THROW(ProfileLoader::loadFile(link));
+    fs::remove(link);
+    fs::remove(outside);
+}
+
+// A profile must never cost more than its size suggests: what it makes is bounded, and a
+// profile beyond a bound is refused naming the field where it went beyond.
+TEST_F(ProfileLoaderTest, RefusesProfilesThatWouldMakeTooMuch)
+{
+    const std::string processor = R"("processors": { "list": [ { "number": 0, "apicId": 0 } ] })";
+    auto list = [](std::size_t count, const std::function<std::string(std::size_t)>& item) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + item(i);
+        return text;
+    };
+    auto hex = [](std::uint64_t value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+        return std::string(text);
+    };
+    write("mebibyte.bin", std::string(1 << 20, 'x'));
+
+    const struct {
+        const char* bound;
+        std::string profile;
+        const char* field;
+    } cases[] = {
+        {"PCI functions",
+         "{" + processor + R"(, "pci": [)" +
+             list(MachineBuilder::kMaxPciFunctions + 1,
+                  [&](std::size_t i) {
+                      return R"({ "address": ")" + hex(i / 256) + ":" + hex(i / 8 % 32) + "." +
+                             std::to_string(i % 8) + R"(" })";
+                  }) +
+             "] }",
+         "pci[1024].address"},
+        {"memory pages",
+         "{" + processor + R"(, "memory": [)" +
+             list(MachineBuilder::kMaxMemoryPages + 1,
+                  [&](std::size_t i) {
+                      return R"({ "address": ")" + hex(i * PhysicalMemory::kPageSize) + R"(", "hex": "01" })";
+                  }) +
+             "] }",
+         "memory[4096]"},
+        {"bytes of named files",
+         "{" + processor + R"(, "memory": [)" +
+             list(17,
+                  [&](std::size_t i) {
+                      return R"({ "address": ")" + hex(i << 20) + R"(", "file": "mebibyte.bin" })";
+                  }) +
+             "] }",
+         "memory[16].file"},
+        {"registers",
+         R"({ "processors": { "defaults": { "msr": {)" +
+             list(1100, [&](std::size_t i) { return "\"" + hex(0xC0010000 + i) + R"(": "0")"; }) +
+             "} }, \"list\": [" +
+             list(64,
+                  [](std::size_t i) {
+                      return R"({ "number": )" + std::to_string(i) + R"(, "apicId": )" + std::to_string(i) +
+                             " }";
+                  }) +
+             "] } }",
+         "processors"},
+        {"ACPI tables",
+         "{" + processor + R"(, "acpi": { "rsdp": "F0000", "base": "100000", "tables": [)" +
+             list(
+                 257,
+                 [](std::size_t) {
+                     return R"({ "hex": "54455354 24000000 01 00 000000000000 0000000000000000 00000000 00000000 00000000" })";
+                 }) +
+             "] } }",
+         "acpi.tables"},
+        {"profile text", "{" + processor + std::string(4 << 20, ' ') + "}", "(file)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ProfileLoader::loadFile(write("large.json", c.profile));
+            ADD_FAILURE() << "accepted more " << c.bound << " than allowed";
+        } catch (const ProfileError& error) {
+            EXPECT_EQ(error.field(), c.field) << c.bound << ": " << error.what();
         }
     }
 }

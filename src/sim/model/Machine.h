@@ -78,6 +78,9 @@ public:
         }
     }
 
+    // Pages that hold placed bytes, each kPageSize bytes of storage.
+    std::size_t pageCount() const { return pages_.size(); }
+
     PhysicalMemory() = default;
     PhysicalMemory(const PhysicalMemory& other) { *this = other; }
     PhysicalMemory& operator=(const PhysicalMemory& other)

@@ -1,6 +1,7 @@
 #include "sim/profile/AcpiBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,8 @@ constexpr std::size_t kMcfgEndBus = 55;
 constexpr std::uint64_t kTableAlignment = 16;
 constexpr std::uint64_t kFacsAlignment = 64;
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+constexpr std::uint64_t kLastAddress = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t kMaxTables = 256;
 
 std::string signatureOf(const Image& table)
 {
@@ -124,6 +127,15 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     if (spec_.revision != 0 && spec_.revision != 2)
         throw MachineError("revision must be 0 or 2, not " + std::to_string(spec_.revision), "acpi.revision");
     const bool extended = spec_.revision == 2;
+    const std::size_t rsdpLength = extended ? kRsdpLengthV2 : kRsdpLengthV1;
+    if (spec_.rsdp > kLastAddress - (rsdpLength - 1))
+        throw MachineError("the root pointer runs past the end of the address space", "acpi.rsdp");
+    // Checked before laying out, so that the layout cannot wrap.
+    if (spec_.base >= kFourGiB)
+        throw MachineError("the tables must lie below 4 GiB (the RSDT and FACP hold 32-bit addresses)",
+                           "acpi.base");
+    if (spec_.tables.size() > kMaxTables)
+        throw MachineError("at most " + std::to_string(kMaxTables) + " tables may be listed", "acpi.tables");
 
     bool haveDsdt = false;
     for (std::size_t i = 0; i < spec_.tables.size(); ++i) checkListed(spec_.tables[i], i, haveDsdt);
@@ -164,7 +176,7 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
     const std::uint64_t facsAt = place(facs, kFacsAlignment);
     const std::uint64_t dsdtAt = place(dsdt, kTableAlignment);
     for (std::size_t i = 1; i < listed.size(); ++i) listedAt.push_back(place(listed[i], kTableAlignment));
-    if (spec_.base >= kFourGiB || cursor > kFourGiB)
+    if (cursor > kFourGiB)
         throw MachineError("the tables must lie below 4 GiB (the RSDT and FACP hold 32-bit addresses)",
                            "acpi.base");
 
@@ -186,7 +198,7 @@ void AcpiBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
         if (extended) image::put64(xsdt, kHeaderLength + 8 * i, listedAt[i]);
     }
 
-    Image rsdp(extended ? kRsdpLengthV2 : kRsdpLengthV1, 0);
+    Image rsdp(rsdpLength, 0);
     image::putText(rsdp, 0, "RSD PTR ");
     image::putText(rsdp, kRsdpOemId, kOemId);
     rsdp[kRsdpRevision] = static_cast<std::uint8_t>(spec_.revision);

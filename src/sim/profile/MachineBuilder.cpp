@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
+#include "sim/model/PhysicalSpace.h"
 #include "sim/model/PowerManagementPorts.h"
 
 namespace sim {
@@ -20,6 +22,7 @@ constexpr unsigned kMaxApicId = 255;
 constexpr unsigned kApicIdShift = 24;
 constexpr std::uint16_t kLastConfigDword = 0xFFC;
 constexpr std::uint64_t kSmbiosEntryPointLength = 0x1F;
+constexpr std::uint64_t kLastAddress = std::numeric_limits<std::uint64_t>::max();
 
 enum Register { kEax, kEbx, kEcx, kEdx };
 
@@ -61,36 +64,56 @@ std::string hex(std::uint64_t value)
     return text;
 }
 
+// A byte range of the address space, [address, address + length), that does not wrap.
 struct Extent {
     std::uint64_t address;
     std::uint64_t length;
-    const char* field;
+    std::string field;
+
+    std::uint64_t last() const { return address + (length - 1); }
+    // Written without address + length, which may be 2^64.
+    bool overlaps(const Extent& other) const
+    {
+        return length > 0 && other.length > 0 && address <= other.last() && other.address <= last();
+    }
 };
 
-// Firmware pieces that overlap would silently corrupt each other's bytes.
-void checkFirmwareOverlap(const FirmwareLayout& layout)
+// Everything the firmware builders placed, with the field each came from.
+std::vector<Extent> firmwareExtents(const FirmwareLayout& layout)
 {
     std::vector<Extent> extents;
-    for (const auto& table : layout.acpiTables) extents.push_back({table.address, table.length, "acpi"});
+    for (const auto& table : layout.acpiTables)
+        extents.push_back(
+            {table.address, table.length, table.signature == "RSD PTR " ? "acpi.rsdp" : "acpi"});
     if (layout.smbiosEntryPoint) {
         extents.push_back({*layout.smbiosEntryPoint, kSmbiosEntryPointLength, "smbios.anchor"});
         extents.push_back({layout.smbiosTable, layout.smbiosTableLength, "smbios.table"});
     }
+    return extents;
+}
+
+// Firmware pieces that overlap would silently corrupt each other's bytes.
+void checkFirmwareOverlap(std::vector<Extent> extents)
+{
     std::sort(extents.begin(), extents.end(),
               [](const Extent& a, const Extent& b) { return a.address < b.address; });
     for (std::size_t i = 1; i < extents.size(); ++i) {
         const Extent& before = extents[i - 1];
         const Extent& after = extents[i];
-        if (before.address + before.length > after.address) {
-            const bool bothAcpi =
-                std::string_view(before.field) == "acpi" && std::string_view(after.field) == "acpi";
-            const char* field = bothAcpi
-                                    ? "acpi.rsdp"
-                                    : (std::string_view(after.field) == "acpi" ? before.field : after.field);
+        if (before.overlaps(after)) {
+            const bool bothAcpi = before.field.starts_with("acpi") && after.field.starts_with("acpi");
+            const std::string field =
+                bothAcpi ? "acpi.rsdp" : (after.field.starts_with("acpi") ? before.field : after.field);
             throw MachineError(
                 "firmware at " + hex(after.address) + " overlaps firmware at " + hex(before.address), field);
         }
     }
+}
+
+std::string pageBound()
+{
+    return "more than " + std::to_string(MachineBuilder::kMaxMemoryPages) + " pages of " +
+           std::to_string(PhysicalMemory::kPageSize) + " bytes of memory";
 }
 
 }  // namespace
@@ -144,6 +167,11 @@ ProcessorRegisters& MachineBuilder::processor(int number, unsigned apicId)
         throw MachineError("APIC ID must be from 0 to 255, not " + std::to_string(apicId));
     if (processors_.contains(number))
         throw MachineError("processor " + std::to_string(number) + " is listed twice");
+    for (const auto& [other, listed] : processors_)
+        if (listed.apicId == apicId)
+            throw MachineError(
+                "APIC ID " + std::to_string(apicId) + " is processor " + std::to_string(other) + "'s already",
+                "apicId");
     Listed& listed = processors_[number];
     listed.apicId = apicId;
     return listed.registers;
@@ -167,6 +195,9 @@ MachineBuilder& MachineBuilder::pciFunction(PciAddress address)
         throw MachineError("PCI device must be from 00 to 1F, not " + hex(address.device));
     if (address.function > 7)
         throw MachineError("PCI function must be from 0 to 7, not " + std::to_string(address.function));
+    if (!pci_.contains(address) && pci_.size() >= kMaxPciFunctions)
+        throw MachineError("a machine may have at most " + std::to_string(kMaxPciFunctions) +
+                           " PCI functions");
     pci_[address];
     return *this;
 }
@@ -197,6 +228,11 @@ MachineBuilder& MachineBuilder::memory(std::uint64_t address, std::vector<std::u
 
 MachineBuilder& MachineBuilder::mmconfig(std::uint64_t base)
 {
+    // At 0 the window would hide the low memory where the firmware's root pointers lie.
+    if (base == 0) throw MachineError("the configuration window must not start at address 0");
+    if (base > kLastAddress - (PhysicalSpace::kWindowSize - 1))
+        throw MachineError("the 256 MiB configuration window from " + hex(base) +
+                           " runs past the end of the address space");
     mmconfig_ = base;
     return *this;
 }
@@ -294,8 +330,41 @@ void MachineBuilder::addPortDevices(Machine& machine) const
     }
 }
 
+void MachineBuilder::checkRegisterCount() const
+{
+    std::size_t count = 0;
+    for (const auto& [number, listed] : processors_) {
+        const ProcessorRegisters& own = listed.registers;
+        count += defaults_.cpuid_.size() + defaults_.msrs_.size() + defaults_.apic_.size() +
+                 own.cpuid_.size() + own.msrs_.size() + own.apic_.size();
+    }
+    if (count > kMaxRegisters)
+        throw MachineError("the processors would hold " + std::to_string(count) +
+                               " registers (CPUID leaves, MSRs and APIC registers, the defaults counted for "
+                               "each processor); at most " +
+                               std::to_string(kMaxRegisters) + " are allowed",
+                           "processors");
+}
+
+void MachineBuilder::placeMemory(Machine& machine) const
+{
+    for (std::size_t i = 0; i < memory_.size(); ++i) {
+        const auto& [address, bytes] = memory_[i];
+        if (bytes.empty()) continue;
+        // Counted before writing: a block allocates every page it touches.
+        const std::uint64_t last = address + (bytes.size() - 1);
+        const std::uint64_t pages =
+            last / PhysicalMemory::kPageSize - address / PhysicalMemory::kPageSize + 1;
+        if (pages > kMaxMemoryPages - std::min(kMaxMemoryPages, machine.memory.pageCount()))
+            throw MachineError("the memory blocks would take " + pageBound(),
+                               "memory[" + std::to_string(i) + "]");
+        machine.memory.write(address, bytes.data(), bytes.size());
+    }
+}
+
 Machine MachineBuilder::build(FirmwareLayout* layout) const
 {
+    checkRegisterCount();
     Machine machine;
     machine.description = description_;
 
@@ -320,15 +389,38 @@ Machine MachineBuilder::build(FirmwareLayout* layout) const
     }
     machine.ioPorts = io_;
     addPortDevices(machine);
-    for (const auto& [address, bytes] : memory_) machine.memory.write(address, bytes.data(), bytes.size());
+    placeMemory(machine);
     machine.mmconfigBase = mmconfig_;
     machine.driverPresent = driverPresent_;
     machine.wow64 = wow64_;
 
     FirmwareLayout placed;
-    if (acpi_) AcpiBuilder(*acpi_).build(machine.memory, placed);
-    if (smbios_) SmbiosBuilder(*smbios_).build(machine.memory, placed);
-    checkFirmwareOverlap(placed);
+    if (acpi_) {
+        AcpiBuilder(*acpi_).build(machine.memory, placed);
+        if (machine.memory.pageCount() > kMaxMemoryPages)
+            throw MachineError("memory and ACPI tables would take " + pageBound(), "acpi");
+    }
+    if (smbios_) {
+        SmbiosBuilder(*smbios_).build(machine.memory, placed);
+        if (machine.memory.pageCount() > kMaxMemoryPages)
+            throw MachineError("memory, ACPI tables and SMBIOS would take " + pageBound(), "smbios");
+    }
+    std::vector<Extent> extents = firmwareExtents(placed);
+    checkFirmwareOverlap(extents);
+
+    // What the window covers is configuration space: bytes placed there could never be read.
+    if (mmconfig_) {
+        const Extent window{*mmconfig_, PhysicalSpace::kWindowSize, "mmconfig.base"};
+        for (std::size_t i = 0; i < memory_.size(); ++i)
+            extents.push_back(
+                {memory_[i].first, memory_[i].second.size(), "memory[" + std::to_string(i) + "]"});
+        for (const Extent& extent : extents)
+            if (window.overlaps(extent))
+                throw MachineError("the configuration window from " + hex(window.address) + " to " +
+                                       hex(window.last()) + " hides " + extent.field + " at " +
+                                       hex(extent.address),
+                                   "mmconfig.base");
+    }
     if (layout) *layout = std::move(placed);
     return machine;
 }

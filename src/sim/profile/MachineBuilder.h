@@ -46,24 +46,37 @@ private:
 // - the reported count defaults to the number of processors, the affinity mask to all of them;
 // - memory is written first, then the ACPI tables, then SMBIOS;
 // - port devices (SMBus controllers, the power-management index/data pair) must not share a
-//   port with each other or with the configuration ports 0CF8h to 0CFFh.
+//   port with each other or with the configuration ports 0CF8h to 0CFFh;
+// - APIC IDs are unique, as the per-processor tables of the tool are keyed by them;
+// - nothing placed in memory wraps past the end of the address space, and the configuration
+//   window hides none of it.
+// A machine costs what its description suggests: what it may make is bounded below.
 class MachineBuilder {
 public:
     static constexpr int kMaxProcessors = 64;
+    // Each function takes a whole configuration space (4 KiB).
+    static constexpr std::size_t kMaxPciFunctions = 1024;
+    // Memory, ACPI tables and SMBIOS together, in pages of PhysicalMemory::kPageSize (16 MiB).
+    static constexpr std::size_t kMaxMemoryPages = 4096;
+    // CPUID leaves, MSRs and APIC registers of every processor, the defaults counted for each.
+    static constexpr std::size_t kMaxRegisters = 65536;
 
     MachineBuilder& description(std::string text);
     ProcessorRegisters& defaults() { return defaults_; }
-    // Adds processor `number` (0 to 63) with an APIC ID (0 to 255); answers its own registers.
+    // Adds processor `number` (0 to 63) with an APIC ID (0 to 255) no other processor has;
+    // answers its own registers. A refused APIC ID is reported with the field "apicId".
     ProcessorRegisters& processor(int number, unsigned apicId);
     MachineBuilder& reported(unsigned count);
     MachineBuilder& affinity(std::uint64_t mask);
 
-    // A present function, zero where nothing is given.
+    // A present function, zero where nothing is given; at most kMaxPciFunctions.
     MachineBuilder& pciFunction(PciAddress address);
     // A dword of a function's configuration space (offset a multiple of 4, 000h to FFCh).
     MachineBuilder& pciConfig(PciAddress address, std::uint16_t offset, std::uint32_t value);
     MachineBuilder& io(std::uint16_t port, std::uint8_t value);
     MachineBuilder& memory(std::uint64_t address, std::vector<std::uint8_t> bytes);
+    // The memory-mapped configuration window's base: not 0, and the 256 MiB window must not
+    // wrap past the end of the address space.
     MachineBuilder& mmconfig(std::uint64_t base);
     MachineBuilder& acpi(AcpiSpec spec);
     MachineBuilder& smbios(SmbiosSpec spec);
@@ -75,8 +88,8 @@ public:
     MachineBuilder& wow64(bool value);
 
     // Throws MachineError when the pieces do not fit together (firmware overlapping, an
-    // affinity mask naming an unlisted processor). layout, when given, receives the firmware
-    // placement.
+    // affinity mask naming an unlisted processor, the window hiding placed bytes) or make more
+    // than the bounds allow. layout, when given, receives the firmware placement.
     Machine build(FirmwareLayout* layout = nullptr) const;
 
 private:
@@ -86,6 +99,8 @@ private:
     };
     Processor assemble(int number, const Listed& listed) const;
     void addPortDevices(Machine& machine) const;
+    void checkRegisterCount() const;
+    void placeMemory(Machine& machine) const;
 
     std::string description_;
     ProcessorRegisters defaults_;

@@ -6,7 +6,8 @@
 namespace sim {
 
 // A value the machine builders cannot accept. Setters throw it without a field (the caller
-// knows which field it was setting); rules checked only when the machine is assembled name the
+// knows which field it was setting), or, when they take more than one value, with the name of
+// the one at fault ("apicId"); rules checked only when the machine is assembled name the
 // part they concern in the profile's own terms, e.g. "acpi.tables[2]".
 class MachineError : public std::invalid_argument {
 public:

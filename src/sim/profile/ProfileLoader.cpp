@@ -1,12 +1,18 @@
 #include "sim/profile/ProfileLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "sim/profile/MachineBuilder.h"
 
@@ -16,7 +22,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::uintmax_t kMaxFileSize = 64u << 20;  // far above any firmware image
+// Any one file, the profile included, and all the files a profile names together: as much as a
+// machine's memory may hold (MachineBuilder::kMaxMemoryPages), far above any firmware image.
+constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+// The profile's own text. Its parsed form takes several times its size; real profiles are a few
+// kilobytes, and large contents belong in files.
+constexpr std::size_t kMaxProfileBytes = 4u << 20;
 
 // Thrown while walking; turned into ProfileError once the file name is attached.
 struct FieldError {
@@ -62,6 +73,20 @@ public:
         if (!value_.is_object()) fail("must be an object");
         for (const auto& [key, value] : value_.items())
             if (key != "comment") visit(key, Field(value, path_ + "." + key));
+    }
+    // An object whose keys are hexadecimal numbers of `bits` bits (and perhaps a "comment"). A
+    // number written twice in different spellings ("C0010063", "0xc0010063") is refused: one
+    // of the two values would be lost without a word.
+    void forEachNumbered(int bits,
+                         const std::function<void(std::uint64_t number, const Field& value)>& visit) const
+    {
+        std::map<std::uint64_t, std::string> spellings;
+        forEachEntry([&](const std::string& key, const Field& value) {
+            const std::uint64_t number = parseHex(key, bits, value);
+            const auto [first, fresh] = spellings.emplace(number, key);
+            if (!fresh) value.fail("gives the same number as \"" + first->second + "\"");
+            visit(number, value);
+        });
     }
     void forEachElement(const std::function<void(const Field& element)>& visit) const
     {
@@ -154,11 +179,13 @@ public:
         // Before "pci", so that a profile can change the registers a controller's function got.
         if (root.has("smbus")) root["smbus"].forEachElement([this](const Field& f) { smbusController(f); });
         if (root.has("pci")) root["pci"].forEachElement([this](const Field& f) { pciFunction(f); });
-        if (root.has("mmconfig")) builder_.mmconfig(root["mmconfig"].object({"base"})["base"].hex(64));
+        if (root.has("mmconfig")) {
+            const Field base = root["mmconfig"].object({"base"})["base"];
+            apply(base, [&] { builder_.mmconfig(base.hex(64)); });
+        }
         if (root.has("io"))
-            root["io"].forEachEntry([this](const std::string& key, const Field& value) {
-                builder_.io(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)),
-                            static_cast<std::uint8_t>(value.hex(8)));
+            root["io"].forEachNumbered(16, [this](std::uint64_t port, const Field& value) {
+                builder_.io(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(value.hex(8)));
             });
         if (root.has("memory")) root["memory"].forEachElement([this](const Field& f) { memoryBlock(f); });
         if (root.has("acpi")) acpi(root["acpi"]);
@@ -192,7 +219,11 @@ private:
             const auto os = static_cast<int>(number.decimal(MachineBuilder::kMaxProcessors - 1));
             const auto id = static_cast<unsigned>(apicId.decimal(255));
             ProcessorRegisters* own = nullptr;
-            apply(number, [&] { own = &builder_.processor(os, id); });
+            try {
+                own = &builder_.processor(os, id);
+            } catch (const MachineError& error) {
+                (error.field() == "apicId" ? apicId : number).fail(error.what());
+            }
             registers(entry, *own);
         });
         if (list.json().empty()) list.fail("must list at least one processor");
@@ -203,18 +234,16 @@ private:
         if (field.has("vendor")) apply(field["vendor"], [&] { target.vendor(field["vendor"].text()); });
         if (field.has("brand")) apply(field["brand"], [&] { target.brand(field["brand"].text()); });
         if (field.has("cpuid"))
-            field["cpuid"].forEachEntry([&](const std::string& key, const Field& value) {
-                target.cpuid(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)),
-                             cpuidRegisters(value));
+            field["cpuid"].forEachNumbered(32, [&](std::uint64_t leaf, const Field& value) {
+                target.cpuid(static_cast<std::uint32_t>(leaf), cpuidRegisters(value));
             });
         if (field.has("msr"))
-            field["msr"].forEachEntry([&](const std::string& key, const Field& value) {
-                target.msr(static_cast<std::uint32_t>(Field::parseHex(key, 32, value)), value.hex(64));
+            field["msr"].forEachNumbered(32, [&](std::uint64_t msr, const Field& value) {
+                target.msr(static_cast<std::uint32_t>(msr), value.hex(64));
             });
         if (field.has("apic"))
-            field["apic"].forEachEntry([&](const std::string& key, const Field& value) {
-                target.apic(static_cast<std::uint16_t>(Field::parseHex(key, 16, value)),
-                            static_cast<std::uint32_t>(value.hex(32)));
+            field["apic"].forEachNumbered(16, [&](std::uint64_t offset, const Field& value) {
+                target.apic(static_cast<std::uint16_t>(offset), static_cast<std::uint32_t>(value.hex(32)));
             });
     }
 
@@ -242,10 +271,12 @@ private:
         field.object({"address", "config"});
         if (!field.has("address")) field.fail("\"address\" is missing");
         const PciAddress address = pciAddress(field["address"]);
+        // A second entry would quietly merge into the first, its dwords replacing the first's.
+        const auto [first, fresh] = pciEntries_.emplace(address, field.path());
+        if (!fresh) field["address"].fail("lists the function of " + first->second + " again");
         apply(field["address"], [&] { builder_.pciFunction(address); });
         if (field.has("config"))
-            field["config"].forEachEntry([&](const std::string& key, const Field& value) {
-                const auto offset = Field::parseHex(key, 16, value);
+            field["config"].forEachNumbered(16, [&](std::uint64_t offset, const Field& value) {
                 const auto dword = static_cast<std::uint32_t>(value.hex(32));
                 apply(value, [&] { builder_.pciConfig(address, static_cast<std::uint16_t>(offset), dword); });
             });
@@ -266,17 +297,22 @@ private:
                 static_cast<std::uint8_t>(text.back() - '0')};
     }
 
-    std::vector<std::uint8_t> file(const Field& field) const
+    std::vector<std::uint8_t> file(const Field& field)
     {
         const std::string name = field.text();
         std::string why;
         auto bytes = files_.read(name, why);
         if (!bytes) field.fail("cannot read \"" + name + "\": " + why);
+        // A file named many times is read many times; what they come to together is bounded.
+        fileBytes_ += bytes->size();
+        if (fileBytes_ > kMaxFileBytes)
+            field.fail("the files named so far come to more than " + std::to_string(kMaxFileBytes >> 20) +
+                       " MiB");
         return std::move(*bytes);
     }
 
     // {"hex": ...} or {"file": ...}, exactly one of them.
-    std::vector<std::uint8_t> contents(const Field& field) const
+    std::vector<std::uint8_t> contents(const Field& field)
     {
         if (field.has("hex") == field.has("file")) field.fail("needs exactly one of \"hex\" and \"file\"");
         return field.has("hex") ? field["hex"].hexBytes() : file(field["file"]);
@@ -415,6 +451,91 @@ private:
 
     const ProfileFiles& files_;
     MachineBuilder builder_;
+    std::map<PciAddress, std::string> pciEntries_;  // where each function was listed
+    std::uint64_t fileBytes_ = 0;
+};
+
+// Refuses an object that gives a key twice, naming it; the parser would keep the last one
+// without a word. A pass of its own over the text, ahead of the parser: the parser's callbacks
+// would see the keys too, but make each object's end cost as much as its parent's size so far.
+class DuplicateKeys : public nlohmann::json_sax<Json> {
+public:
+    // Throws FieldError for the first key given twice. Malformed text is left to the parser.
+    static void check(std::string_view text)
+    {
+        DuplicateKeys keys;
+        Json::sax_parse(text, &keys);
+    }
+
+    bool null() override { return element(); }
+    bool boolean(bool) override { return element(); }
+    bool number_integer(number_integer_t) override { return element(); }
+    bool number_unsigned(number_unsigned_t) override { return element(); }
+    bool number_float(number_float_t, const string_t&) override { return element(); }
+    bool string(string_t&) override { return element(); }
+    bool binary(binary_t&) override { return element(); }
+    bool start_object(std::size_t) override
+    {
+        element();
+        frames_.push_back({false, 0, {}, {}});
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        element();
+        frames_.push_back({true, 0, {}, {}});
+        return true;
+    }
+    bool end_object() override { return end(); }
+    bool end_array() override { return end(); }
+    bool key(string_t& key) override
+    {
+        Frame& object = frames_.back();
+        object.key = key;
+        if (!object.keys.insert(key).second) {
+            const std::string outer = path();
+            throw FieldError{outer.empty() ? key : outer + "." + key, "is given twice in the same object"};
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t elements;  // begun so far, in an array
+        std::string key;       // the latest, in an object
+        std::set<std::string> keys;
+    };
+
+    bool element()
+    {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().elements;
+        return true;
+    }
+    bool end()
+    {
+        frames_.pop_back();
+        return true;
+    }
+    // The path to the innermost object, in Field's terms.
+    std::string path() const
+    {
+        std::string text;
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+            const Frame& frame = frames_[i];
+            if (frame.array)
+                text += "[" + std::to_string(frame.elements - 1) + "]";
+            else
+                text += (text.empty() ? "" : ".") + frame.key;
+        }
+        return text;
+    }
+
+    std::vector<Frame> frames_;
 };
 
 std::string position(std::string_view text, std::size_t byte)
@@ -439,43 +560,104 @@ ProfileError::ProfileError(const std::string& file, const std::string& field, co
 {
 }
 
+namespace {
+
+// Whether path lies in folder or below it; both canonical.
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return inFolder == folder.end() && inPath != path.end();
+}
+
+// The bytes of a regular file, opened without blocking (a FIFO put in its place cannot stall the
+// loader) and without following a symbolic link swapped in at the last moment.
+std::optional<std::vector<std::uint8_t>> readRegularFile(const std::filesystem::path& path, std::string& why)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (file < 0) {
+        why = errno == ENOENT ? "no such file" : std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat status {};
+    if (::fstat(file, &status) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(status.st_size) > kMaxFileBytes) {
+        why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    } else {
+        bytes.emplace(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes->size()) {
+            const ssize_t got = ::read(file, bytes->data() + done, bytes->size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (done != bytes->size()) {
+            why = "could not be read whole";
+            bytes.reset();
+        }
+    }
+    ::close(file);
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> FolderFiles::read(const std::string& name, std::string& why) const
 {
-    const std::filesystem::path path = folder_ / name;
+    const std::filesystem::path relative(name);
+    if (name.empty() || relative.is_absolute()) {
+        why = "a file must be named relative to the profile's folder";
+        return std::nullopt;
+    }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+    const auto folder = std::filesystem::canonical(folder_, error);
+    if (error) {
+        why = "the profile's folder: " + error.message();
         return std::nullopt;
     }
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) {
-        why = error ? error.message() : "larger than 64 MiB";
+    // Resolved as the system would open it, ".." and symbolic links included.
+    const auto path = std::filesystem::weakly_canonical(folder / relative, error);
+    if (error) {
+        why = error.message();
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        why = std::strerror(errno);
+    if (!inside(path, folder)) {
+        why = "lies outside the profile's folder";
         return std::nullopt;
     }
-    return bytes;
+    return readRegularFile(path, why);
 }
 
 Profile ProfileLoader::loadFile(const std::filesystem::path& file)
 {
-    std::string why;
-    const FolderFiles folder(file.parent_path());
-    const auto bytes = FolderFiles(file.parent_path()).read(file.filename().string(), why);
+    // The files a profile names lie beside the profile itself, also when it is reached
+    // through a symbolic link.
+    std::error_code error;
+    const auto real = std::filesystem::canonical(file, error);
+    std::string why =
+        error ? (error == std::errc::no_such_file_or_directory ? "no such file" : error.message()) : "";
+    const auto bytes = error ? std::nullopt : readRegularFile(real, why);
     if (!bytes) throw ProfileError(file.string(), "(file)", "cannot read the profile: " + why);
     return load(file.string(), std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                folder);
+                FolderFiles(real.parent_path()));
 }
 
 Profile ProfileLoader::load(const std::string& name, std::string_view text, const ProfileFiles& files)
 {
+    if (text.size() > kMaxProfileBytes)
+        throw ProfileError(name, "(file)",
+                           "a profile may take at most " + std::to_string(kMaxProfileBytes >> 20) +
+                               " MiB; name large contents as files beside it");
     Json root;
     try {
+        DuplicateKeys::check(text);
         root = Json::parse(text);
+    } catch (const FieldError& error) {
+        throw ProfileError(name, error.field, error.problem);
     } catch (const Json::parse_error& error) {
         throw ProfileError(name, position(text, error.byte), "malformed JSON");
     } catch (const Json::out_of_range&) {

@@ -1,6 +1,7 @@
 #include "sim/profile/SmbiosBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "sim/profile/FirmwareImage.h"
@@ -57,6 +58,7 @@ constexpr std::size_t kEcMinorRelease = 0x17;
 constexpr std::uint64_t kBiosCharacteristicsValue = 0x000000007FCB9E80;
 
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+constexpr std::uint64_t kLastAddress = std::numeric_limits<std::uint64_t>::max();
 
 std::string structureField(std::size_t index)
 {
@@ -202,9 +204,12 @@ void SmbiosBuilder::build(PhysicalMemory& memory, FirmwareLayout& layout) const
                 "smbios.structures");
         ep = entryPoint(maxStructure, static_cast<std::uint16_t>(table.size()), 0, count);
     }
-    if (spec_.table + table.size() > kFourGiB)
+    // Written without spec_.table + table.size(), which wraps for a table near the top.
+    if (table.size() > kFourGiB || spec_.table > kFourGiB - table.size())
         throw MachineError("the structure table must lie below 4 GiB (its address is 32-bit)",
                            "smbios.table");
+    if (spec_.anchor > kLastAddress - (ep.size() - 1))
+        throw MachineError("the entry point runs past the end of the address space", "smbios.anchor");
     image::put32(ep, kTableAddress, static_cast<std::uint32_t>(spec_.table));
     fixEntryPointChecksums(ep);
 
