@@ -114,6 +114,17 @@ TEST_F(LauncherTest, RefusesBadOptionsAndProfilesWithAMessageAndNonZeroExit)
         {{"telquin-sim", "--machine", odd, "-all"}, odd + ": pci[0].config.0E9: configuration offset"},
         {{"telquin-sim", "--trace", (folder_ / "missing-dir" / "t.txt").string()},
          "cannot write the trace file"},
+        {{"telquin-sim", "--fail-request"}, "--fail-request needs a value"},
+        {{"telquin-sim", "--fail-code"}, "--fail-code needs a value"},
+        {{"telquin-sim", "--fail-request", "0", "-all"},
+         "--fail-request needs a request number from 1, as the trace numbers them, not \"0\""},
+        {{"telquin-sim", "--fail-request=-1"}, "not \"-1\""},
+        {{"telquin-sim", "--fail-request", "3x"}, "not \"3x\""},
+        {{"telquin-sim", "--fail-request", "18446744073709551616"}, "not \"18446744073709551616\""},
+        {{"telquin-sim", "--fail-code", "open"},
+         "--fail-code needs a hexadecimal control code such as 0xFFF02804, not \"open\""},
+        {{"telquin-sim", "--fail-code", "0x"}, "not \"0x\""},
+        {{"telquin-sim", "--fail-code=0x1FFF02804"}, "not \"0x1FFF02804\""},
     };
     for (const auto& c : cases) {
         const Launch run = launch(c.command, catalog_);
@@ -223,38 +234,94 @@ TEST_F(LauncherTest, ListsTheDefaultAndTheShippedMachines)
     EXPECT_EQ(launch({"telquin-sim", "--machine", "two"}, catalog).processorsSeen, 2u);
 }
 
+// A tool that opens the driver, reads MSR C0010064h, sends the read once more with a short
+// buffer and closes the driver: four requests. Its exit code has a bit set for each request
+// that failed (the second read always fails, its buffer being short), 1 when the open failed.
+int openReadAndClose()
+{
+    platform::Platform& p = platform::current();
+    std::vector<std::string> paths;
+    std::uint32_t error = 0;
+    platform::Handle handle = platform::kInvalidHandle;
+    if (!p.deviceInterfaces(SimPlatform::kDriverInterfaceClass, paths, error) || paths.empty() ||
+        !p.openDevice(paths[0], handle, error))
+        return 1;
+    const RequestLayout* msrRead = findRequest(code::kMsrRead);
+    std::vector<std::uint8_t> in(msrRead->inSize, 0), out(msrRead->outSize, 0);
+    const std::uint32_t msr = 0xC0010064;
+    std::memcpy(in.data(), &msr, sizeof msr);
+    int failed = 0;
+    if (!p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize, out.data(), msrRead->outSize)
+             .ok)
+        failed |= 2;
+    if (!p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize - 1, out.data(),
+                           msrRead->outSize)
+             .ok)
+        failed |= 4;
+    p.closeHandle(handle);
+    return failed;
+}
+
+std::vector<std::string> lines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST_F(LauncherTest, TraceHasOneLinePerDriverRequest)
 {
     const std::string trace = (folder_ / "trace.txt").string();
-    const Launch run = launch({"telquin-sim", "--trace", trace, "-all"}, catalog_, [] {
-        platform::Platform& p = platform::current();
-        std::vector<std::string> paths;
-        std::uint32_t error = 0;
-        platform::Handle handle = platform::kInvalidHandle;
-        if (!p.deviceInterfaces(SimPlatform::kDriverInterfaceClass, paths, error) || paths.empty() ||
-            !p.openDevice(paths[0], handle, error))
-            return 1;
-        const RequestLayout* msrRead = findRequest(code::kMsrRead);
-        std::vector<std::uint8_t> in(msrRead->inSize, 0), out(msrRead->outSize, 0);
-        const std::uint32_t msr = 0xC0010064;
-        std::memcpy(in.data(), &msr, sizeof msr);
-        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize, out.data(), msrRead->outSize);
-        p.deviceIoControl(handle, code::kMsrRead, in.data(), msrRead->inSize - 1, out.data(),
-                          msrRead->outSize);
-        p.closeHandle(handle);
-        return 0;
-    });
-    ASSERT_EQ(run.code, 0);
+    const Launch run = launch({"telquin-sim", "--trace", trace, "-all"}, catalog_, openReadAndClose);
+    ASSERT_EQ(run.code, 4);
 
-    std::ifstream file(trace);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    const std::vector<std::string> lines = sim::lines(trace);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("1 cpu=0 code=open in=- out=- ok=1", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("2 cpu=0 code=0xFFF02804 in=640001c0", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(" ok=1 "), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(" ok=0 "), std::string::npos) << "a short buffer is refused: " << lines[2];
     EXPECT_EQ(lines[3].rfind("4 cpu=0 code=close", 0), 0u) << lines[3];
+}
+
+// --fail-request fails the request of that number as the trace numbers them, opening and closing
+// included, whether the run is traced or not; --fail-code fails every request of that code.
+TEST_F(LauncherTest, FailsTheRequestsAskedForByNumberAndByCode)
+{
+    const std::string trace = (folder_ / "trace.txt").string();
+    const std::string ok = " ok=1 error=0", injected = " ok=0 error=5", refused = " ok=0 error=22";
+    const struct {
+        std::vector<std::string> options;
+        int failed;                         // as openReadAndClose answers
+        std::vector<std::string> outcomes;  // the trace's lines in order
+    } cases[] = {
+        {{"--fail-request", "1"}, 1, {injected}},
+        {{"--fail-request=2"}, 2 | 4, {ok, injected, refused, ok}},
+        {{"--fail-request", "3"}, 4, {ok, ok, injected, ok}},
+        {{"--fail-request", "4"}, 4, {ok, ok, refused, injected}},
+        {{"--fail-request", "2", "--fail-request", "5"}, 2 | 4, {ok, injected, refused, ok}},
+        {{"--fail-code", "FFF02804"}, 2 | 4, {ok, injected, injected, ok}},
+        {{"--fail-code=0xfff02808", "--fail-request", "99"}, 4, {ok, ok, refused, ok}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front() + " " + c.options.back());
+        std::vector<std::string> untraced{"telquin-sim"};
+        untraced.insert(untraced.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> traced = untraced;
+        traced.insert(traced.begin() + 1, {"--trace", trace});
+        untraced.push_back("-all");
+        traced.push_back("-all");
+
+        EXPECT_EQ(launch(untraced, catalog_, openReadAndClose).code, c.failed);
+        EXPECT_EQ(launch(traced, catalog_, openReadAndClose).code, c.failed);
+        const std::vector<std::string> lines = sim::lines(trace);
+        ASSERT_EQ(lines.size(), c.outcomes.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(std::to_string(i + 1) + " ", 0), 0u) << lines[i];
+            EXPECT_TRUE(lines[i].ends_with(c.outcomes[i])) << lines[i];
+        }
+    }
 }
 
 }  // namespace

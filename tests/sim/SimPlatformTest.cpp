@@ -71,6 +71,22 @@ TEST(SimPlatform, DeviceInterfaceOpenAndClose)
     EXPECT_EQ(error, static_cast<std::uint32_t>(ENOENT));
 }
 
+// Requests are numbered whether traced or not; a numbered fault reaches opening and closing.
+TEST(SimPlatform, NumberedFaultsFailOpensAndClosesToo)
+{
+    sim::SimPlatform p(simtest::testMachine());
+    p.driver().failRequestNumber(1, EIO);
+    p.driver().failRequestNumber(3, EIO);
+    platform::Handle h = platform::kInvalidHandle;
+    std::uint32_t error = 0;
+    EXPECT_FALSE(p.openDevice(sim::SimPlatform::kDriverPath, h, error));
+    EXPECT_EQ(error, static_cast<std::uint32_t>(EIO));
+    EXPECT_EQ(p.openHandleCount(), 0u);
+    ASSERT_TRUE(p.openDevice(sim::SimPlatform::kDriverPath, h, error));
+    p.closeHandle(h);
+    EXPECT_EQ(p.openHandleCount(), 0u) << "a failed close lets the handle go, as close(2) does";
+}
+
 TEST(SimPlatform, AbsentDriverCannotBeFoundOrOpened)
 {
     sim::Machine machine = simtest::testMachine();

@@ -25,6 +25,9 @@ class FaultPlan {
 public:
     // Every request with this code fails with the platform error code.
     void failRequest(std::uint32_t code, std::uint32_t error) { requestErrors_[code] = error; }
+    // The request with this number fails with the platform error code, whatever it is: requests
+    // are numbered from 1 as the trace numbers them, opening and closing the device included.
+    void failRequestNumber(std::uint64_t number, std::uint32_t error) { numberedErrors_[number] = error; }
     // Accesses to an MSR fail as if it did not exist, on one processor or on all.
     void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both,
                  std::optional<int> processor = std::nullopt)
@@ -44,9 +47,14 @@ public:
 
     bool empty() const
     {
-        return requestErrors_.empty() && msrFaults_.empty() && configFaults_.empty() && statuses_.empty();
+        return requestErrors_.empty() && numberedErrors_.empty() && msrFaults_.empty() &&
+               configFaults_.empty() && statuses_.empty();
     }
     std::optional<std::uint32_t> requestError(std::uint32_t code) const { return find(requestErrors_, code); }
+    std::optional<std::uint32_t> numberedError(std::uint64_t number) const
+    {
+        return find(numberedErrors_, number);
+    }
     std::optional<std::uint16_t> driverStatus(std::uint32_t code) const { return find(statuses_, code); }
     bool msrFails(std::uint32_t msr, MsrAccess access, int processor) const;
     bool hasConfigFaults(ConfigRoute route) const;
@@ -66,14 +74,15 @@ private:
     };
 
     template <typename Map>
-    static std::optional<typename Map::mapped_type> find(const Map& map, std::uint32_t code)
+    static std::optional<typename Map::mapped_type> find(const Map& map, typename Map::key_type key)
     {
-        const auto it = map.find(code);
+        const auto it = map.find(key);
         if (it == map.end()) return std::nullopt;
         return it->second;
     }
 
     std::map<std::uint32_t, std::uint32_t> requestErrors_;
+    std::map<std::uint64_t, std::uint32_t> numberedErrors_;
     std::map<std::uint32_t, std::uint16_t> statuses_;
     std::vector<MsrFault> msrFaults_;
     std::vector<ConfigFault> configFaults_;

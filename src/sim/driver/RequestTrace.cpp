@@ -36,25 +36,25 @@ std::string RequestTrace::hex(const void* bytes, std::uint32_t size)
     return text;
 }
 
-void RequestTrace::request(int processor, std::uint32_t code, const std::string& inHex, const void* out,
-                           std::uint32_t outSize, bool ok, std::uint32_t error)
+void RequestTrace::request(std::uint64_t number, int processor, std::uint32_t code, const std::string& inHex,
+                           const void* out, std::uint32_t outSize, bool ok, std::uint32_t error)
 {
     char codeText[11];
     std::snprintf(codeText, sizeof codeText, "0x%08X", static_cast<unsigned>(code));
-    line(processor, codeText, inHex, hex(out, outSize), ok, error);
+    line(number, processor, codeText, inHex, hex(out, outSize), ok, error);
 }
 
-void RequestTrace::device(int processor, const char* what, bool ok, std::uint32_t error)
+void RequestTrace::device(std::uint64_t number, int processor, const char* what, bool ok, std::uint32_t error)
 {
-    line(processor, what, "-", "-", ok, error);
+    line(number, processor, what, "-", "-", ok, error);
 }
 
-void RequestTrace::line(int processor, const std::string& code, const std::string& in, const std::string& out,
-                        bool ok, std::uint32_t error)
+void RequestTrace::line(std::uint64_t number, int processor, const std::string& code, const std::string& in,
+                        const std::string& out, bool ok, std::uint32_t error)
 {
     std::lock_guard lock(mutex_);
     if (!stream_) return;
-    *stream_ << ++count_ << " cpu=" << processor << " code=" << code << " in=" << in << " out=" << out
+    *stream_ << number << " cpu=" << processor << " code=" << code << " in=" << in << " out=" << out
              << " ok=" << (ok ? 1 : 0) << " error=" << error << '\n';
     // A trace is read when something went wrong, so every line reaches the file at once.
     stream_->flush();

@@ -94,6 +94,18 @@ void SimDriver::failRequest(std::uint32_t code, std::uint32_t error)
     faults_.failRequest(code, error);
 }
 
+void SimDriver::failRequestNumber(std::uint64_t number, std::uint32_t error)
+{
+    std::lock_guard lock(mutex_);
+    faults_.failRequestNumber(number, error);
+}
+
+std::optional<std::uint32_t> SimDriver::numberedFault(std::uint64_t number) const
+{
+    std::lock_guard lock(mutex_);
+    return faults_.numberedError(number);
+}
+
 void SimDriver::failMsr(std::uint32_t msr, MsrAccess access, std::optional<int> processor)
 {
     std::lock_guard lock(mutex_);
@@ -130,13 +142,16 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
     // The input is traced as sent; the output buffer may be the same memory.
     const bool tracing = trace_.enabled();
     const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
+    const std::uint64_t number = trace_.number();
 
     std::unique_lock lock(mutex_);
     Processor* processor = this->processor(processorNumber);
     const RequestLayout* layout = findRequest(code);
 
     Reply reply;
-    if (const auto error = faults_.requestError(code)) {
+    if (const auto error = faults_.numberedError(number)) {
+        reply = {false, *error};
+    } else if (const auto error = faults_.requestError(code)) {
         reply = {false, *error};
     } else if (!layout || (layout->inSize != RequestLayout::kCallerSized && inSize != layout->inSize) ||
                (layout->outSize != RequestLayout::kCallerSized && outSize != layout->outSize)) {
@@ -170,7 +185,8 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
     lock.unlock();
 
     platform::IoControlOutcome outcome{reply.ok, reply.ok ? 0 : reply.error, reply.ok ? outSize : 0};
-    if (tracing) trace_.request(processorNumber, code, inHex, out, outSize, outcome.ok, outcome.error);
+    if (tracing)
+        trace_.request(number, processorNumber, code, inHex, out, outSize, outcome.ok, outcome.error);
     return outcome;
 }
 

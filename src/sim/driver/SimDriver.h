@@ -51,6 +51,11 @@ public:
     Processor* processor(int number);
 
     void failRequest(std::uint32_t code, std::uint32_t error);
+    // Fails the request with this number (see RequestTrace), opening and closing included.
+    void failRequestNumber(std::uint64_t number, std::uint32_t error);
+    // The error the request with this number is to fail with, if it is to fail. For the requests
+    // the platform answers itself: opening and closing the device.
+    std::optional<std::uint32_t> numberedFault(std::uint64_t number) const;
     void failMsr(std::uint32_t msr, MsrAccess access = MsrAccess::Both,
                  std::optional<int> processor = std::nullopt);
     void failConfigRead(PciAddress function, std::optional<std::uint16_t> offset = std::nullopt,

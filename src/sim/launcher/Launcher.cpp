@@ -1,6 +1,8 @@
 #include "sim/launcher/Launcher.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,8 +20,11 @@ using base::bits;
 
 constexpr int kUsageError = 2;
 constexpr const char* kUsage =
-    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--screenshot FILE.png] [--window-text FILE]\n"
-    "                   [--view linear|tab] [--list-machines] [--describe] [--] [tool arguments]";
+    "usage: telquin-sim [--machine PROFILE] [--trace FILE] [--fail-request N]... [--fail-code CODE]...\n"
+    "                   [--screenshot FILE.png] [--window-text FILE] [--view linear|tab]\n"
+    "                   [--list-machines] [--describe] [--] [tool arguments]";
+// What an injected failure reports: the request failed in the hardware.
+constexpr std::uint32_t kInjectedError = EIO;
 
 constexpr std::uint32_t kVendorLeaf = 0x00000000;
 constexpr std::uint32_t kSignatureLeaf = 0x00000001;
@@ -27,13 +32,26 @@ constexpr std::uint32_t kSignatureLeaf = 0x00000001;
 struct Options {
     std::string machine = MachineCatalog::kDefaultName;
     std::optional<std::string> trace;
+    std::vector<std::uint64_t> failRequests;  // numbers as the trace gives them
+    std::vector<std::uint32_t> failCodes;
     WindowCapture capture;
     bool listMachines = false;
     bool describe = false;
     int toolArgumentsFrom = 1;  // index of the first argument that belongs to the tool
 };
 
-// Answers nothing (after saying why on err) when an option lacks its value.
+// A whole number in the given base (a hexadecimal one may start with 0x) that fits T.
+template <typename T>
+std::optional<T> number(std::string text, int base)
+{
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.erase(0, 2);
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Answers nothing (after saying why on err) when an option lacks its value or has a bad one.
 std::optional<Options> parse(int argc, char* argv[], std::ostream& err)
 {
     Options options;
@@ -60,6 +78,27 @@ std::optional<Options> parse(int argc, char* argv[], std::ostream& err)
         } else if (argument == "--trace" || argument.starts_with("--trace=")) {
             options.trace = value("--trace");
             if (!options.trace) return std::nullopt;
+        } else if (argument == "--fail-request" || argument.starts_with("--fail-request=")) {
+            const auto text = value("--fail-request");
+            if (!text) return std::nullopt;
+            const auto n = number<std::uint64_t>(*text, 10);
+            if (!n || *n == 0) {
+                err << "telquin-sim: --fail-request needs a request number from 1, as the trace numbers "
+                       "them, not \""
+                    << *text << "\"\n";
+                return std::nullopt;
+            }
+            options.failRequests.push_back(*n);
+        } else if (argument == "--fail-code" || argument.starts_with("--fail-code=")) {
+            const auto text = value("--fail-code");
+            if (!text) return std::nullopt;
+            const auto code = number<std::uint32_t>(*text, 16);
+            if (!code) {
+                err << "telquin-sim: --fail-code needs a hexadecimal control code such as 0xFFF02804, not \""
+                    << *text << "\"\n";
+                return std::nullopt;
+            }
+            options.failCodes.push_back(*code);
         } else if (argument == "--screenshot" || argument.starts_with("--screenshot=")) {
             options.capture.screenshot = value("--screenshot");
             if (!options.capture.screenshot) return std::nullopt;
@@ -198,6 +237,9 @@ int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const Machin
         err << "telquin-sim: cannot write the trace file \"" << *options->trace << "\"\n";
         return kUsageError;
     }
+    for (const std::uint64_t n : options->failRequests)
+        platform->driver().failRequestNumber(n, kInjectedError);
+    for (const std::uint32_t code : options->failCodes) platform->driver().failRequest(code, kInjectedError);
 
     std::vector<char*> toolArguments{argc > 0 ? argv[0] : nullptr};
     for (int i = options->toolArgumentsFrom; i < argc; ++i) toolArguments.push_back(argv[i]);

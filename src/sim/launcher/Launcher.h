@@ -30,12 +30,16 @@ struct WindowCapture {
 using WindowCaptureRunner = std::function<int(const ToolEntryPoint& tool, int argc, char* argv[],
                                               const WindowCapture& capture, std::ostream& err)>;
 
-// telquin-sim [--machine PROFILE] [--trace FILE] [--screenshot FILE.png] [--window-text FILE]
-//             [--view linear|tab] [--list-machines] [--describe] [--] [tool arguments]
+// telquin-sim [--machine PROFILE] [--trace FILE] [--fail-request N]... [--fail-code CODE]...
+//             [--screenshot FILE.png] [--window-text FILE] [--view linear|tab]
+//             [--list-machines] [--describe] [--] [tool arguments]
 // Takes its own options off the front of the command line, installs a simulated platform on
 // the chosen machine and hands the rest (program name kept) to the tool unchanged. A bad
 // option or profile is reported on err with a non-zero exit. --screenshot and --window-text
 // run the tool through `captureRunner`.
+// --fail-request makes the driver request with that number fail (numbered from 1 as --trace
+// numbers them, opening and closing the device included); --fail-code makes every request with
+// that control code fail. Both fail with EIO and may be given more than once.
 int runLauncher(int argc, char* argv[], const ToolEntryPoint& tool, const MachineCatalog& catalog,
                 std::ostream& out, std::ostream& err, const WindowCaptureRunner& captureRunner = {});
 

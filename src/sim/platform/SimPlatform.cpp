@@ -155,7 +155,9 @@ bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClas
 
 bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error)
 {
-    bool ok = machine_.driverPresent && path == kDriverPath;
+    const std::uint64_t number = trace().number();
+    const auto fault = driver_.numberedFault(number);
+    bool ok = machine_.driverPresent && path == kDriverPath && !fault;
     if (ok) {
         std::lock_guard lock(mutex_);
         if (opensLeft_ && *opensLeft_ == 0) {
@@ -166,8 +168,8 @@ bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, 
             open_.insert(handle);
         }
     }
-    error = ok ? 0 : ENOENT;
-    if (trace().enabled()) trace().device(currentProcessor(), "open", ok, error);
+    error = ok ? 0 : fault.value_or(ENOENT);
+    if (trace().enabled()) trace().device(number, currentProcessor(), "open", ok, error);
     return ok;
 }
 
@@ -191,12 +193,16 @@ platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle,
 
 void SimPlatform::closeHandle(platform::Handle handle)
 {
+    const std::uint64_t number = trace().number();
     bool closed = false;
     {
         std::lock_guard lock(mutex_);
         closed = open_.erase(handle) > 0;
     }
-    if (trace().enabled()) trace().device(currentProcessor(), "close", closed, closed ? 0 : EBADF);
+    // An injected failure is reported as a failed close(2) would be: the handle is gone all the same.
+    const auto fault = driver_.numberedFault(number);
+    const std::uint32_t error = fault ? *fault : (closed ? 0 : EBADF);
+    if (trace().enabled()) trace().device(number, currentProcessor(), "close", error == 0, error);
 }
 
 bool SimPlatform::isWow64Process()
