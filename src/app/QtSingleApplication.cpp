@@ -10,31 +10,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
+#include "app/LocalRendezvous.h"
 #include "app/RuntimeDirectory.h"
 
 namespace {
 
-// The receiver confirms every message with this byte, so that "sent" means "received".
-constexpr char kAcknowledge = '\x06';
 // How often a waiting instance looks again for the running one to listen or to end.
 constexpr unsigned long kRetryMs = 20;
-
-// Whether the process at the other end of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor)
-{
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           length == sizeof peer && peer.uid == ::geteuid();
-}
 
 }  // namespace
 
@@ -109,26 +97,7 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeout)
 
 bool QtSingleApplication::deliver(const QString& message, const QDeadlineTimer& deadline)
 {
-    const auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
-
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(remaining())) return false;
-    // A listener of another user is not the running instance, whatever it answers.
-    if (!peerIsThisUser(socket.socketDescriptor())) return false;
-
-    QByteArray frame;
-    QDataStream out(&frame, QIODevice::WriteOnly);
-    out << message;
-    socket.write(frame);
-    if (!socket.waitForBytesWritten(remaining())) return false;
-
-    // Wait for the confirmation; a socket that closes without it did not take the message.
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(remaining())) return false;
-    }
-    char reply = 0;
-    return socket.read(&reply, 1) == 1 && reply == kAcknowledge;
+    return rendezvous::deliver(socketPath_, message, deadline);
 }
 
 void QtSingleApplication::initialize(bool activate)
@@ -137,10 +106,7 @@ void QtSingleApplication::initialize(bool activate)
     // Another instance holds the lock: it is the running one, even if it did not answer in time.
     if (!takeLock()) return;
     // Whatever socket is left at the path belongs to an instance that has ended.
-    QLocalServer::removeServer(socketPath_);
-
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    auto* server = new rendezvous::Listener(this);
     if (!server->listen(socketPath_)) {
         delete server;
         ::close(lock_);
@@ -148,33 +114,10 @@ void QtSingleApplication::initialize(bool activate)
         return;
     }
     server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, &QtSingleApplication::receiveConnection);
+    connect(server_, &rendezvous::Listener::messageReceived, this, &QtSingleApplication::messageReceived);
     if (activate)
         connect(this, &QtSingleApplication::messageReceived, this, &QtSingleApplication::activateWindow,
                 Qt::UniqueConnection);
-}
-
-void QtSingleApplication::receiveConnection()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        // Messages come from this user's own instances only; anyone else is hung up on unheard.
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QDataStream in(socket);
-            in.startTransaction();
-            QString message;
-            in >> message;
-            if (!in.commitTransaction()) return;  // the rest of the frame is still on its way
-            socket->write(&kAcknowledge, 1);
-            socket->flush();
-            emit messageReceived(message);
-        });
-    }
 }
 
 void QtSingleApplication::setActivationWindow(QWidget* window, bool activateOnMessage)

@@ -5,8 +5,10 @@
 #include <QString>
 
 class QDeadlineTimer;
-class QLocalServer;
 class QWidget;
+namespace rendezvous {
+class Listener;
+}
 
 // An application object of which one instance per user and runtime directory is the running
 // one; later instances hand it a text message instead of starting.
@@ -56,11 +58,10 @@ signals:
 private:
     bool takeLock();
     bool deliver(const QString& message, const QDeadlineTimer& deadline);
-    void receiveConnection();
 
     QString id_;
-    QString socketPath_;              // empty: no private place, no single-instance check
-    int lock_ = -1;                   // descriptor holding the lock, while this process holds it
-    QLocalServer* server_ = nullptr;  // child of this object once registered
+    QString socketPath_;                      // empty: no private place, no single-instance check
+    int lock_ = -1;                           // descriptor holding the lock, while this process holds it
+    rendezvous::Listener* server_ = nullptr;  // child of this object once registered
     QPointer<QWidget> activationWindow_;
 };

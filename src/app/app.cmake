@@ -3,6 +3,8 @@ add_library(telquin_app
   EntryPoint.cpp
   FatalError.cpp
   Headless.cpp
+  LocalRendezvous.cpp
+  LocalRendezvous.h
   QtSingleApplication.cpp
   QtSingleApplication.h
   RuntimeDirectory.cpp
@@ -21,8 +23,7 @@ target_link_libraries(telquin_app PUBLIC
   telquin_smbus
   telquin_topology
   telquin_platform
-  Qt6::Widgets
-  Qt6::Network)
+  Qt6::Widgets)
 
 add_executable(telquin main.cpp)
 target_link_libraries(telquin PRIVATE telquin_app)
