@@ -82,7 +82,7 @@ public:
     MachineBuilder& smbios(SmbiosSpec spec);
     // An SMBus controller: its PCI function (identity and base registers, written now, so that
     // a later pciConfig can change them) and its register sets on their ports. Throws
-    // MachineError naming the field of the spec that is wrong.
+    // MachineError naming the field of the description that is wrong.
     MachineBuilder& smbus(const SmbusSpec& spec);
     MachineBuilder& driverPresent(bool present);
     MachineBuilder& wow64(bool value);

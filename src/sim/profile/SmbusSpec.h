@@ -44,7 +44,7 @@ public:
     // "vask, vask20, hx10, ..." for messages and documentation.
     static std::string names();
 
-    // Checks the spec; throws MachineError naming its field ("base", "second.base",
+    // Checks the description; throws MachineError naming its field ("base", "second.base",
     // "devices[1].address", ...).
     void check(const SmbusSpec& spec) const;
     // Configuration dwords of the function, by offset.
