@@ -30,12 +30,7 @@ constexpr const char* kStatusTexts[] = {"Host Busy", "SMBus Interrupt", "Device 
 
 BCM5785_SMB::BCM5785_SMB(PCI& pci, IO& io, const PCIDeviceList& devices) : SMBusController(io, 0)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const PCIDeviceList::Device& d = *found->device;
-    const auto base = wordBase(pci, d, kBaseRegister, kBaseMask, kLastRegister);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
+    locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kLastRegister, kNotFound);
 }
 
 bool BCM5785_SMB::settle(std::uint8_t& status)

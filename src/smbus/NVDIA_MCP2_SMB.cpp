@@ -38,13 +38,9 @@ constexpr StatusCode kCodes[] = {
 
 NVDIA_MCP2_SMB::NVDIA_MCP2_SMB(PCI& pci, IO& io, const PCIDeviceList& devices) : SMBusController(io, 0)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const PCIDeviceList::Device& d = *found->device;
-    const auto base = wordBase(pci, d, kBaseRegister, kBaseMask, kLastRegister);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
-    name_ = found->id->name;
+    const Found found = locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kLastRegister, kNotFound);
+    const PCIDeviceList::Device& d = *found.device;
+    name_ = found.id->name;
 
     // The enable bit lives in configuration byte D2h; only that byte is written.
     std::uint8_t enable = 0;

@@ -40,11 +40,7 @@ constexpr const char* kStatusTexts[] = {"Host transfer abort",
 
 QVRVaskSMB::QVRVaskSMB(PCI& pci, IO& io, const PCIDeviceList& devices) : SMBusController(io, 0)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const auto base = wordBase(pci, *found->device, kBaseRegister, kBaseMask, kLastRegister);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
+    locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kLastRegister, kNotFound);
 }
 
 bool QVRVaskSMB::transfer(Operation operation, std::uint8_t address, std::uint8_t command, std::uint16_t data,

@@ -39,11 +39,7 @@ constexpr StatusCode kStatusTexts[] = {
 
 QVRVaskSMB20::QVRVaskSMB20(PCI& pci, IO& io, const PCIDeviceList& devices) : SMBusController(io, 0)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const auto base = wordBase(pci, *found->device, kBaseRegister, kBaseMask, kCommandPort);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
+    locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kCommandPort, kNotFound);
 }
 
 bool QVRVaskSMB20::readRegister(std::uint8_t index, std::uint8_t& value)

@@ -37,13 +37,7 @@ constexpr const char* kStatusTexts[] = {"SMBusInterrupt", "DeviceError", "BusCol
 
 SIS964_SMB::SIS964_SMB(PCI& pci, IO& io, const PCIDeviceList& devices) : PolledHostSMB(io, kRegisters)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const PCIDeviceList::Device& d = *found->device;
-    const auto base = wordBase(pci, d, kBaseRegister, kBaseMask, kLastRegister);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
-    name_ = found->id->name;
+    name_ = locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kLastRegister, kNotFound).id->name;
 }
 
 std::string SIS964_SMB::getStatusText()

@@ -1,5 +1,7 @@
 #include "smbus/SMBusController.h"
 
+#include <stdexcept>
+
 #include "hw/accessors.h"
 #include "platform/Platform.h"
 
@@ -33,6 +35,19 @@ std::optional<std::uint16_t> SMBusController::wordBase(PCI& pci, const PCIDevice
     std::uint16_t value = 0;
     const bool read = pci.read16(device.bus, device.device, device.function, offset, value);
     return ioBase(read, value, mask, lastRegister);
+}
+
+SMBusController::Found SMBusController::locate(PCI& pci, const PCIDeviceList& devices,
+                                               std::span<const SMBusDeviceId> ids, std::uint32_t offset,
+                                               std::uint16_t mask, unsigned lastRegister,
+                                               const char* notFound)
+{
+    const auto found = find(devices, ids);
+    if (!found) throw std::runtime_error(notFound);
+    const auto base = wordBase(pci, *found->device, offset, mask, lastRegister);
+    if (!base) throw std::runtime_error(notFound);
+    base_ = *base;
+    return *found;
 }
 
 bool SMBusController::in8(unsigned offset, std::uint8_t& value)

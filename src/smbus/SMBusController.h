@@ -58,6 +58,12 @@ protected:
                                                  std::uint32_t offset, std::uint16_t mask,
                                                  unsigned lastRegister);
 
+    // The chip of `ids` in the list, with its I/O base taken from the configuration word at
+    // `offset` as wordBase takes it: sets the base and returns the chip; throws `notFound` when
+    // there is no such chip or no usable base.
+    Found locate(PCI& pci, const PCIDeviceList& devices, std::span<const SMBusDeviceId> ids,
+                 std::uint32_t offset, std::uint16_t mask, unsigned lastRegister, const char* notFound);
+
     static bool validAddress(std::uint8_t address) { return address < 0x80; }
 
     // Port accesses at the base plus an offset.

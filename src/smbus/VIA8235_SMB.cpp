@@ -39,13 +39,9 @@ constexpr const char* kStatusTexts[] = {"HostBusy", "SMBusInterrupt", "DeviceErr
 
 VIA8235_SMB::VIA8235_SMB(PCI& pci, IO& io, const PCIDeviceList& devices) : PolledHostSMB(io, kRegisters)
 {
-    const auto found = find(devices, kDevices);
-    if (!found) throw std::runtime_error(kNotFound);
-    const PCIDeviceList::Device& d = *found->device;
-    const auto base = wordBase(pci, d, kBaseRegister, kBaseMask, kLastRegister);
-    if (!base) throw std::runtime_error(kNotFound);
-    base_ = *base;
-    name_ = found->id->name;
+    const Found found = locate(pci, devices, kDevices, kBaseRegister, kBaseMask, kLastRegister, kNotFound);
+    const PCIDeviceList::Device& d = *found.device;
+    name_ = found.id->name;
 
     // Host enable; the rest of the byte stays as it is.
     std::uint8_t configuration = 0;
