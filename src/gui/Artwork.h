@@ -9,3 +9,5 @@
 // picture.
 QString artworkPath(const QString& name);
 QPixmap artworkPixmap(const QString& name, qreal devicePixelRatio);
+// A picture by its whole file name under ":/Telquin/Resources/"; null when there is none.
+QPixmap artworkFile(const QString& fileName);

@@ -12,8 +12,8 @@
 #include <QMenuBar>
 
 #include "Telquin/Resources/Skin.h"
-#include "Telquin/Resources/TelquinResources.h"
 #include "gui/Artwork.h"
+#include "gui/StretchedPicture.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ QGridLayout* tightGrid(QWidget* parent, const char* objectName)
 // A label showing a picture of the skin, at the window's resolution.
 QLabel* picture(QWidget* parent, const char* objectName, std::string_view artwork, bool scaled)
 {
-    auto* label = named(new QLabel(parent), objectName);
+    auto* label = named(new StretchedPicture(parent), objectName);
     label->setPixmap(artworkPixmap(name(artwork), parent->devicePixelRatioF()));
     label->setScaledContents(scaled);
     return label;
@@ -90,12 +90,9 @@ void MainWindowForm::setupUi(QMainWindow* window)
     window->resize(kWidth, kHeight);
     window->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     window->setMinimumSize(kWidth, kHeight);
-    initTelquinResources();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/Telquin/Resources/") + name(kIconFile), QSize(), QIcon::Normal,
-                 QIcon::Off);
-    icon.addFile(QStringLiteral(":/Telquin/Resources/") + name(kIconFile2x), QSize(), QIcon::Normal,
-                 QIcon::Off);
+    icon.addPixmap(artworkFile(name(kIconFile)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(artworkFile(name(kIconFile2x)), QIcon::Normal, QIcon::Off);
     window->setWindowIcon(icon);
 
     actionFile = action(window, "actionFile");

@@ -5,6 +5,8 @@ add_library(telquin_gui
   HelpWindow.h
   MainWindowForm.cpp
   MainWindowForm.h
+  StretchedPicture.cpp
+  StretchedPicture.h
   WindowText.cpp
   WindowText.h
 )
