@@ -62,7 +62,10 @@ QSplitter* splitter(Qt::Orientation orientation)
 }  // namespace
 
 AppEngine::AppEngine(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), helpDocument_(HelpWindow::defaultDocument())
+    : QMainWindow(parent, flags),
+      pictures_(std::make_unique<ArtworkPreload>(framePictureFiles(devicePixelRatioF()),
+                                                 logoPictureFiles(devicePixelRatioF()))),
+      helpDocument_(HelpWindow::defaultDocument())
 {
 }
 
@@ -114,6 +117,8 @@ void AppEngine::setup()
 
     connectViews();
     if (nodes > kMostNodesInLinearView) form_.m_tabView->setChecked(true);
+
+    pictures_.reset();
 
     // Opens in the middle of its screen.
     if (const QScreen* here = screen()) move(here->availableGeometry().center() - rect().center());

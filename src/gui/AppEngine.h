@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
+#include "gui/Artwork.h"
 #include "gui/MainWindowForm.h"
 #include "gui/WindowText.h"
 
@@ -73,6 +75,8 @@ private:
     void showHelp();
 
     MainWindowForm form_;
+    // The window's pictures, decoding from the moment the window is made until set-up takes them.
+    std::unique_ptr<ArtworkPreload> pictures_;
 
     CPUTreeSelector* m_pCpuTreeSelector = nullptr;  // its container owns it
     SystemInfoProvider* m_pProvider = nullptr;      // start-up's

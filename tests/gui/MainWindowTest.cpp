@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -229,6 +231,41 @@ TEST_F(MainWindow, SkinFramesTheCentreAndEveryPictureLoads)
     EXPECT_EQ(top.right() + 1, form().TopRightLbl->geometry().left());
     EXPECT_GT(centre.width(), 800);
     EXPECT_GT(centre.height(), 500);
+}
+
+// The bands and borders stretch without a smoothly scaled copy: what the window shows must still
+// be what smooth scaling would show, which holds only while every piece is the same all along the
+// direction it stretches.
+TEST_F(MainWindow, StretchedSkinPiecesLookAsIfSmoothlyScaled)
+{
+    for (const char* name : {"TopRightPix", "LeftPix", "RightPix", "BottomPix"}) {
+        SCOPED_TRACE(name);
+        auto* label = child<QLabel>(name);
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->hasScaledContents());
+        // The label alone: the footnote sits on the band below as a child.
+        const QSize stretched = label->contentsRect().size();
+        const qreal ratio = label->devicePixelRatioF();
+        QImage shown(stretched * ratio, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        label->render(&shown, QPoint(), QRegion(label->contentsRect()), QWidget::DrawWindowBackground);
+        // Stretched, not shown at its own size.
+        ASSERT_NE(stretched, label->pixmap().deviceIndependentSize().toSize());
+        const QImage smooth = label->pixmap()
+                                  .toImage()
+                                  .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), smooth.size());
+        int worst = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = smooth.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST_F(MainWindow, CloseAsksFirstNoKeepsTheWindowYesClosesIt)

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "Telquin/Resources/BrandLogos.h"
+#include "Telquin/Resources/Skin.h"
 #include "cpu/CPUFeatures.h"
 #include "cpu/CPUTopology.h"
 #include "firmware/SMBIOSReader.h"
@@ -140,6 +142,54 @@ TEST(Artwork, ImagesHoldsALabelPerLogo)
         EXPECT_EQ(image, artworkPixmap(keyText(logo.key), 1).toImage()) << std::string(logo.key);
     }
     EXPECT_TRUE(images.image("QVR_NOT_DRAWN").isNull());
+}
+
+// Pictures taken from a preload are the pictures decoded directly, however far its thread has
+// got; each is handed out once, and the ones it does not hold are the caller's to decode.
+TEST(Artwork, PreloadHandsOutEachPictureItDecodedOnce)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QStringList frame = framePictureFiles(ratio);
+        const QStringList logos = logoPictureFiles(ratio);
+        ASSERT_EQ(frame.size(), qsizetype(artwork::skin::kFramePictures.size() + 2));
+        ASSERT_EQ(logos.size(), qsizetype(artwork::kBrandLogos.size()));
+        std::map<QString, QImage> direct;
+        for (const QString& file : frame + logos) {
+            direct[file] = artworkFile(file).toImage();
+            ASSERT_FALSE(direct[file].isNull()) << file.toStdString();
+        }
+
+        // Taken while the thread works, the last first: some are still waiting for it, some are
+        // being decoded, some are done.
+        {
+            ArtworkPreload preload(frame, logos);
+            QStringList files = frame + logos;
+            std::reverse(files.begin(), files.end());
+            for (const QString& file : files)
+                EXPECT_EQ(artworkFile(file).toImage(), direct[file]) << file.toStdString();
+        }
+
+        // Taken after the thread is done: every one comes from the preload, and only once.
+        ArtworkPreload preload(frame, logos);
+        preload.finish();
+        for (const QString& file : frame + logos) {
+            SCOPED_TRACE(file.toStdString());
+            const QImage taken = ArtworkPreload::take(file);
+            ASSERT_FALSE(taken.isNull());
+            EXPECT_EQ(QPixmap::fromImage(taken).toImage(), direct[file]);
+            EXPECT_TRUE(ArtworkPreload::take(file).isNull());
+        }
+        EXPECT_TRUE(ArtworkPreload::take(QStringLiteral("QVR_NOT_DRAWN.png")).isNull());
+
+        // One at a time: another made meanwhile takes nothing over.
+        {
+            ArtworkPreload second(frame, logos);
+            second.finish();
+            EXPECT_TRUE(ArtworkPreload::take(frame.first()).isNull());
+        }
+    }
+    EXPECT_TRUE(ArtworkPreload::take(framePictureFiles(1).first()).isNull());
 }
 
 // --- The panel ----------------------------------------------------------------------------------
