@@ -90,6 +90,7 @@ int telquinMainWithConsoleFace(int argc, char* argv[], const ConsoleFace& consol
 
     auto window = std::make_unique<AppEngine>();
     app->setActivationWindow(window.get());
+    if (windowFace) window->prepareSetup();
 
     int exitCode = 0;
     try {

@@ -62,10 +62,7 @@ QSplitter* splitter(Qt::Orientation orientation)
 }  // namespace
 
 AppEngine::AppEngine(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags),
-      pictures_(std::make_unique<ArtworkPreload>(framePictureFiles(devicePixelRatioF()),
-                                                 logoPictureFiles(devicePixelRatioF()))),
-      helpDocument_(HelpWindow::defaultDocument())
+    : QMainWindow(parent, flags), helpDocument_(HelpWindow::defaultDocument())
 {
 }
 
@@ -83,8 +80,16 @@ AppEngine::~AppEngine()
     SMBIOSReader::releaseInstance();
 }
 
+void AppEngine::prepareSetup()
+{
+    if (pictures_) return;
+    const qreal ratio = devicePixelRatioF();
+    pictures_ = std::make_unique<ArtworkPreload>(framePictureFiles(ratio), logoPictureFiles(ratio));
+}
+
 void AppEngine::setup()
 {
+    prepareSetup();
     form_.setupUi(this);
     // F1 opens the help, as on every desktop.
     form_.actionContents->setShortcut(QKeySequence::HelpContents);

@@ -35,6 +35,11 @@ public:
     explicit AppEngine(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~AppEngine() override;
 
+    // Starts, on a helper thread, the work set-up will need (decoding the pictures, warming the
+    // fonts), so that it runs while start-up reads the hardware. Set-up starts it itself when
+    // nobody has.
+    void prepareSetup();
+
     // Builds the form and the content over the information provider, which start-up made;
     // start-up calls it once, in the window face, after the processor checks have passed.
     void setup();
@@ -75,7 +80,7 @@ private:
     void showHelp();
 
     MainWindowForm form_;
-    // The window's pictures, decoding from the moment the window is made until set-up takes them.
+    // The window's pictures, decoding from prepareSetup until set-up has taken them.
     std::unique_ptr<ArtworkPreload> pictures_;
 
     CPUTreeSelector* m_pCpuTreeSelector = nullptr;  // its container owns it

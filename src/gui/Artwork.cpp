@@ -112,7 +112,7 @@ ArtworkPreload::ArtworkPreload(const QStringList& first, const QStringList& late
     for (const QString& file : first + later) pictures_[file];
     thread_ = std::thread([this, first, later] {
         decodeAll(first);
-        warmFonts();
+        if (!stopping_) warmFonts();
         decodeAll(later);
     });
     current = this;
@@ -121,6 +121,7 @@ ArtworkPreload::ArtworkPreload(const QStringList& first, const QStringList& late
 ArtworkPreload::~ArtworkPreload()
 {
     if (current == this) current = nullptr;
+    stopping_ = true;
     finish();
 }
 
@@ -137,6 +138,7 @@ QImage ArtworkPreload::take(const QString& fileName)
 void ArtworkPreload::decodeAll(const QStringList& fileNames)
 {
     for (const QString& file : fileNames) {
+        if (stopping_) return;
         {
             std::lock_guard lock(mutex_);
             Picture& picture = pictures_[file];

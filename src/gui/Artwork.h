@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -30,7 +31,8 @@ QStringList logoPictureFiles(qreal devicePixelRatio);
 // font files are read before the first widget measures text), then decodes the `later` pictures.
 // While it lives, artworkPixmap and artworkFile take the pictures it holds from it: a picture
 // being decoded is waited for, one the thread has not started is decoded by the caller, any other
-// is decoded as usual. One at a time: one made while another lives does nothing.
+// is decoded as usual. Destroyed, it lets the thread end its current step and no more. One at a
+// time: one made while another lives does nothing.
 class ArtworkPreload {
 public:
     ArtworkPreload(const QStringList& first, const QStringList& later);
@@ -58,5 +60,6 @@ private:
     std::mutex mutex_;
     std::condition_variable decoded_;
     std::map<QString, Picture> pictures_;
+    std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
