@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 
 #include "firmware/SMBIOSReader.h"
+#include "gui/Artwork.h"
 #include "gui/CPUTreeSelWgt.h"
 #include "gui/CPUTreeSelector.h"
 #include "gui/HelpWindow.h"
@@ -84,7 +85,7 @@ void AppEngine::prepareSetup()
 {
     if (pictures_) return;
     const qreal ratio = devicePixelRatioF();
-    pictures_ = std::make_unique<ArtworkPreload>(framePictureFiles(ratio), logoPictureFiles(ratio));
+    pictures_ = std::make_unique<SetupPreload>(framePictureFiles(ratio), logoPictureFiles(ratio));
 }
 
 void AppEngine::setup()

@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-#include "gui/Artwork.h"
 #include "gui/MainWindowForm.h"
+#include "gui/SetupPreload.h"
 #include "gui/WindowText.h"
 
 class CPUTreeSelWgt;
@@ -81,7 +81,7 @@ private:
 
     MainWindowForm form_;
     // The window's pictures, decoding from prepareSetup until set-up has taken them.
-    std::unique_ptr<ArtworkPreload> pictures_;
+    std::unique_ptr<SetupPreload> pictures_;
 
     CPUTreeSelector* m_pCpuTreeSelector = nullptr;  // its container owns it
     SystemInfoProvider* m_pProvider = nullptr;      // start-up's

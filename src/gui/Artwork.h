@@ -4,11 +4,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <thread>
 
 // A picture compiled into the tool, by its name under ":/Telquin/Resources/" without ".png".
 // On screens with a device pixel ratio above 1 the NAME@2x.png drawing is taken; the pixmap's
@@ -18,48 +13,12 @@ QString artworkPath(const QString& name);
 QPixmap artworkPixmap(const QString& name, qreal devicePixelRatio);
 // A picture by its whole file name under ":/Telquin/Resources/"; null when there is none.
 QPixmap artworkFile(const QString& fileName);
+// The picture of that file decoded, in the format pixmaps keep; null when there is none. Safe on
+// any thread.
+QImage decodeArtwork(const QString& fileName);
 
 // The file names of the pictures the main window shows at `devicePixelRatio`: those its frame
 // needs first (the skin and both sizes of the icon), and the brand logos the system panel
 // chooses from.
 QStringList framePictureFiles(qreal devicePixelRatio);
 QStringList logoPictureFiles(qreal devicePixelRatio);
-
-// Work the main window's set-up needs, done ahead on a thread of its own while the window is
-// being made and the hardware read: it decodes the `first` pictures, warms the fonts (lays out a
-// line in the application's normal and bold fonts, so that the font database is filled and the
-// font files are read before the first widget measures text), then decodes the `later` pictures.
-// While it lives, artworkPixmap and artworkFile take the pictures it holds from it: a picture
-// being decoded is waited for, one the thread has not started is decoded by the caller, any other
-// is decoded as usual. Destroyed, it lets the thread end its current step and no more. One at a
-// time: one made while another lives does nothing.
-class ArtworkPreload {
-public:
-    ArtworkPreload(const QStringList& first, const QStringList& later);
-    ~ArtworkPreload();
-    ArtworkPreload(const ArtworkPreload&) = delete;
-    ArtworkPreload& operator=(const ArtworkPreload&) = delete;
-
-    // Waits until the thread has done all its work.
-    void finish();
-
-    // The decoded picture of `fileName`, which leaves the preload; null when the caller is to
-    // decode it.
-    static QImage take(const QString& fileName);
-
-private:
-    enum class State { Waiting, Decoding, Decoded, Taken };
-    struct Picture {
-        State state = State::Waiting;
-        QImage image;
-    };
-
-    void decodeAll(const QStringList& fileNames);
-    QImage claim(const QString& fileName);
-
-    std::mutex mutex_;
-    std::condition_variable decoded_;
-    std::map<QString, Picture> pictures_;
-    std::atomic<bool> stopping_ = false;
-    std::thread thread_;
-};

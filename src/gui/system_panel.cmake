@@ -4,6 +4,8 @@ add_library(telquin_system_panel
   ${CMAKE_CURRENT_LIST_DIR}/BrandLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IMAGES.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IMAGES.h
+  ${CMAKE_CURRENT_LIST_DIR}/SetupPreload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupPreload.h
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfoWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfoWidget.h
 )

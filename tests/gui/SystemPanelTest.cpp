@@ -20,6 +20,7 @@
 #include "gui/Artwork.h"
 #include "gui/BrandLogo.h"
 #include "gui/IMAGES.h"
+#include "gui/SetupPreload.h"
 #include "gui/SystemInfoWidget.h"
 #include "hw/CPUID_win.h"
 #include "hw/Memory_win.h"
@@ -163,7 +164,7 @@ TEST(Artwork, PreloadHandsOutEachPictureItDecodedOnce)
         // Taken while the thread works, the last first: some are still waiting for it, some are
         // being decoded, some are done.
         {
-            ArtworkPreload preload(frame, logos);
+            SetupPreload preload(frame, logos);
             QStringList files = frame + logos;
             std::reverse(files.begin(), files.end());
             for (const QString& file : files)
@@ -171,25 +172,25 @@ TEST(Artwork, PreloadHandsOutEachPictureItDecodedOnce)
         }
 
         // Taken after the thread is done: every one comes from the preload, and only once.
-        ArtworkPreload preload(frame, logos);
+        SetupPreload preload(frame, logos);
         preload.finish();
         for (const QString& file : frame + logos) {
             SCOPED_TRACE(file.toStdString());
-            const QImage taken = ArtworkPreload::take(file);
+            const QImage taken = SetupPreload::take(file);
             ASSERT_FALSE(taken.isNull());
             EXPECT_EQ(QPixmap::fromImage(taken).toImage(), direct[file]);
-            EXPECT_TRUE(ArtworkPreload::take(file).isNull());
+            EXPECT_TRUE(SetupPreload::take(file).isNull());
         }
-        EXPECT_TRUE(ArtworkPreload::take(QStringLiteral("QVR_NOT_DRAWN.png")).isNull());
+        EXPECT_TRUE(SetupPreload::take(QStringLiteral("QVR_NOT_DRAWN.png")).isNull());
 
         // One at a time: another made meanwhile takes nothing over.
         {
-            ArtworkPreload second(frame, logos);
+            SetupPreload second(frame, logos);
             second.finish();
-            EXPECT_TRUE(ArtworkPreload::take(frame.first()).isNull());
+            EXPECT_TRUE(SetupPreload::take(frame.first()).isNull());
         }
     }
-    EXPECT_TRUE(ArtworkPreload::take(framePictureFiles(1).first()).isNull());
+    EXPECT_TRUE(SetupPreload::take(framePictureFiles(1).first()).isNull());
 }
 
 // --- The panel ----------------------------------------------------------------------------------
