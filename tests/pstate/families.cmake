@@ -1,14 +1,11 @@
 # The family factories, tables and transitioners, through the hub's entry points as the rest of
 # the system asks for them.
-telquin_add_test(telquin_pstate_families_test
+telquin_add_test(telquin_pstate_families_test SHIPPED_MACHINES
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CurrentStateTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PStateTablesTest.cpp
   LIBS telquin_pstate telquin_system_accessor telquin_topology telquin_hw_access telquin_test_support
        telquin_sim_launcher)
-add_dependencies(telquin_pstate_families_test telquin_machines)
 target_compile_definitions(telquin_pstate_families_test PRIVATE
-  TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
-  TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines"
   TELQUIN_DAMAGED_PROFILES="${PROJECT_SOURCE_DIR}/tests/sim/profiles")
 
 # The executables carry every family's nine factories: they register themselves and nothing

@@ -6,22 +6,15 @@ telquin_add_test(sim_profiles_tests
     ${CMAKE_CURRENT_LIST_DIR}/SmbusModelTest.cpp
   LIBS telquin_sim_profiles)
 
-telquin_add_test(sim_launcher_tests
+telquin_add_test(sim_launcher_tests SHIPPED_MACHINES
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LauncherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DefaultMachineTest.cpp
   LIBS telquin_sim_launcher)
-add_dependencies(sim_launcher_tests telquin_machines)
-target_compile_definitions(sim_launcher_tests PRIVATE
-  TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
-  TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines")
 
 # The shipped machines' registers agree with each other; the damaged test machines stay damaged.
-telquin_add_test(sim_shipped_machines_test
+telquin_add_test(sim_shipped_machines_test SHIPPED_MACHINES
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShippedMachinesTest.cpp
   LIBS telquin_sim_launcher)
-add_dependencies(sim_shipped_machines_test telquin_machines)
 target_compile_definitions(sim_shipped_machines_test PRIVATE
-  TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
-  TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines"
   TELQUIN_DAMAGED_PROFILES="${CMAKE_CURRENT_LIST_DIR}/profiles")

@@ -9,16 +9,12 @@ telquin_add_test(telquin_smbus_test
   LIBS telquin_smbus telquin_pci telquin_hw_access telquin_topology telquin_test_support)
 
 # The shipped machines with SMBus controllers, in process and as the tool's child process.
-telquin_add_test(telquin_smbus_shipped_test
+telquin_add_test(telquin_smbus_shipped_test SHIPPED_MACHINES
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SMBusMachine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SMBusShippedTest.cpp
   LIBS telquin_smbus telquin_pci telquin_hw_access telquin_topology telquin_test_support telquin_sim_launcher
        telquin_test_process)
-add_dependencies(telquin_smbus_shipped_test telquin_machines)
-target_compile_definitions(telquin_smbus_shipped_test PRIVATE
-  TELQUIN_BUILD_MACHINES_DIR="${CMAKE_BINARY_DIR}/machines"
-  TELQUIN_SOURCE_MACHINES_DIR="${PROJECT_SOURCE_DIR}/machines")
 
 # The executables carry the eight factories: they register themselves and nothing names them,
 # so only linking their library whole keeps them.
