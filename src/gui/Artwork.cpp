@@ -12,11 +12,6 @@ namespace {
 
 constexpr qreal kSharpRatio = 2;
 
-QString text(std::string_view name)
-{
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
-}
-
 QString resource(const QString& fileName)
 {
     return QStringLiteral(":/Telquin/Resources/") + fileName;
@@ -25,6 +20,12 @@ QString resource(const QString& fileName)
 QString pngFile(const QString& name)
 {
     return name + QStringLiteral(".png");
+}
+
+// The suffix of the drawings for a screen of `devicePixelRatio`.
+QString sizeSuffix(qreal devicePixelRatio)
+{
+    return devicePixelRatio > 1 ? QStringLiteral("@2x") : QString();
 }
 
 QPixmap picture(const QString& fileName)
@@ -74,17 +75,19 @@ QPixmap artworkPixmap(const QString& name, qreal devicePixelRatio)
 
 QStringList framePictureFiles(qreal devicePixelRatio)
 {
-    const QString size = devicePixelRatio > 1 ? QStringLiteral("@2x") : QString();
+    const QString size = sizeSuffix(devicePixelRatio);
     QStringList files;
-    for (std::string_view name : artwork::skin::kFramePictures) files << pngFile(text(name) + size);
-    files << text(artwork::skin::kIconFile) << text(artwork::skin::kIconFile2x);
+    for (std::string_view name : artwork::skin::kFramePictures)
+        files << pngFile(QString::fromUtf8(name) + size);
+    files << QString::fromUtf8(artwork::skin::kIconFile) << QString::fromUtf8(artwork::skin::kIconFile2x);
     return files;
 }
 
 QStringList logoPictureFiles(qreal devicePixelRatio)
 {
-    const QString size = devicePixelRatio > 1 ? QStringLiteral("@2x") : QString();
+    const QString size = sizeSuffix(devicePixelRatio);
     QStringList files;
-    for (const artwork::BrandLogo& logo : artwork::kBrandLogos) files << pngFile(text(logo.key) + size);
+    for (const artwork::BrandLogo& logo : artwork::kBrandLogos)
+        files << pngFile(QString::fromUtf8(logo.key) + size);
     return files;
 }

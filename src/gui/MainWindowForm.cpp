@@ -26,11 +26,6 @@ constexpr int kBottomPictureMinimumWidth = 500;
 constexpr int kSmallRightFrameMinimumHeight = 25;
 constexpr int kBottomFrameStretch = 4;
 
-QString name(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
@@ -65,7 +60,7 @@ QGridLayout* tightGrid(QWidget* parent, const char* objectName)
 QLabel* picture(QWidget* parent, const char* objectName, std::string_view artwork, bool scaled)
 {
     auto* label = named(new StretchedPicture(parent), objectName);
-    label->setPixmap(artworkPixmap(name(artwork), parent->devicePixelRatioF()));
+    label->setPixmap(artworkPixmap(QString::fromUtf8(artwork), parent->devicePixelRatioF()));
     label->setScaledContents(scaled);
     return label;
 }
@@ -91,8 +86,8 @@ void MainWindowForm::setupUi(QMainWindow* window)
     window->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     window->setMinimumSize(kWidth, kHeight);
     QIcon icon;
-    icon.addPixmap(artworkFile(name(kIconFile)), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(artworkFile(name(kIconFile2x)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(artworkFile(QString::fromUtf8(kIconFile)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(artworkFile(QString::fromUtf8(kIconFile2x)), QIcon::Normal, QIcon::Off);
     window->setWindowIcon(icon);
 
     actionFile = action(window, "actionFile");

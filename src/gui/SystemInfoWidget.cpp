@@ -19,11 +19,6 @@ constexpr int kTitleHeight = 20;
 constexpr int kDescriptionWidth = 150;
 constexpr int kValueWidth = 170;
 
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-}
-
 }  // namespace
 
 SystemInfoWidget::SystemInfoWidget(const CPUFeatures& features, const SMBIOSReader& smbios, QWidget* parent)
@@ -78,5 +73,6 @@ void SystemInfoWidget::ShowBrandLogo()
     logo_->setPixmap(images->image(key));
 
     const std::string_view name = artwork::logoName(key);
-    logo_->setAccessibleName(name.empty() ? tr("No brand logo") : tr("Brand logo: %1").arg(text(name)));
+    logo_->setAccessibleName(name.empty() ? tr("No brand logo")
+                                          : tr("Brand logo: %1").arg(QString::fromUtf8(name)));
 }
