@@ -19,6 +19,17 @@ const QDir kGoldens(QStringLiteral(TELQUIN_WINDOW_TEXT_GOLDENS));
 // The shipped machines that refuse to start have no window.
 const QStringList kRefused = {QStringLiteral("family-13h"), QStringLiteral("other-vendor"),
                               QStringLiteral("no-driver")};
+// The SMBus machines are the default machine with a south bridge's SMBus controller, which the
+// window does not show: they show the default machine's window.
+const QStringList kShowTheDefaultMachine = {
+    QStringLiteral("family-10h-vask"), QStringLiteral("family-10h-vask20"), QStringLiteral("family-10h-hx40"),
+    QStringLiteral("family-10h-mcp55")};
+
+QString goldenOf(const QString& machine)
+{
+    const QString shown = kShowTheDefaultMachine.contains(machine) ? QStringLiteral("default") : machine;
+    return kGoldens.filePath(shown + QStringLiteral(".txt"));
+}
 
 QStringList startingMachines()
 {
@@ -58,7 +69,7 @@ TEST(WindowText, EveryShippedMachineShowsWhatItsRegistersSay)
     ASSERT_GE(machines.size(), 10);
     for (const QString& machine : machines) {
         SCOPED_TRACE(machine.toStdString());
-        const QString golden = kGoldens.filePath(machine + QStringLiteral(".txt"));
+        const QString golden = goldenOf(machine);
         ASSERT_TRUE(QFileInfo::exists(golden)) << "every machine the tool starts on needs its golden file";
 
         QTemporaryDir work;
@@ -84,7 +95,7 @@ TEST(WindowText, WrittenBesideTheScreenshotTheSame)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(work.path()).filePath(QStringLiteral("window.png"))));
     EXPECT_EQ(firstDifference(read(QDir(work.path()).filePath(QStringLiteral("window.txt"))),
-                              read(kGoldens.filePath(QStringLiteral("default.txt")))),
+                              read(goldenOf(QStringLiteral("default")))),
               "");
 }
 
