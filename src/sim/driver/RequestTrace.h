@@ -15,13 +15,10 @@ namespace sim {
 // n counts from 1; code is 0x and eight upper-case hex digits, or "open"/"close"; buffers are
 // lower-case hex, "-" when empty; out is the output buffer as the caller receives it.
 //
-// Every request is numbered, traced or not, so that a fault can be placed on the request a
-// trace of the same run shows under that number.
+// Every request is numbered, traced or not (the driver counts them), so that a fault can be
+// placed on the request a trace of the same run shows under that number.
 class RequestTrace {
 public:
-    // The next request's number.
-    std::uint64_t number() { return ++count_; }
-
     // Writes to a stream the caller keeps alive; null stops tracing.
     void writeTo(std::ostream* stream);
     // Writes to a file of its own, replacing it; false when it cannot be created.
@@ -42,7 +39,6 @@ private:
     std::atomic<bool> enabled_{false};
     std::ostream* stream_ = nullptr;
     std::unique_ptr<std::ofstream> file_;
-    std::atomic<std::uint64_t> count_{0};
 };
 
 }  // namespace sim

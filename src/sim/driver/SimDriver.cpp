@@ -136,18 +136,64 @@ std::size_t SimDriver::mappingCount() const
     return mappings_.count();
 }
 
+std::uint64_t SimDriver::nextNumber()
+{
+    std::lock_guard lock(mutex_);
+    return ++requests_;
+}
+
+platform::Handle SimDriver::openHandle()
+{
+    std::lock_guard lock(mutex_);
+    const platform::Handle handle = nextHandle_++;
+    open_.insert(handle);
+    return handle;
+}
+
+bool SimDriver::closeHandle(platform::Handle handle)
+{
+    std::lock_guard lock(mutex_);
+    return open_.erase(handle) > 0;
+}
+
+std::size_t SimDriver::openHandleCount() const
+{
+    std::lock_guard lock(mutex_);
+    return open_.size();
+}
+
 platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t code, const void* in,
                                               std::uint32_t inSize, void* out, std::uint32_t outSize)
 {
     // The input is traced as sent; the output buffer may be the same memory.
     const bool tracing = trace_.enabled();
     const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
-    const std::uint64_t number = trace_.number();
-
     std::unique_lock lock(mutex_);
-    Processor* processor = this->processor(processorNumber);
-    const RequestLayout* layout = findRequest(code);
+    const std::uint64_t number = ++requests_;
+    const Reply reply = serve(number, processor(processorNumber), code, in, inSize, out, outSize);
+    lock.unlock();
+    return finish(tracing, number, processorNumber, code, inHex, reply, out, outSize);
+}
 
+platform::IoControlOutcome SimDriver::requestThrough(platform::Handle handle, int processorNumber,
+                                                     std::uint32_t code, const void* in, std::uint32_t inSize,
+                                                     void* out, std::uint32_t outSize)
+{
+    const bool tracing = trace_.enabled();
+    const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
+    std::unique_lock lock(mutex_);
+    // A handle that is not open never reaches the driver: nothing is numbered or traced.
+    if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
+    const std::uint64_t number = ++requests_;
+    const Reply reply = serve(number, processor(processorNumber), code, in, inSize, out, outSize);
+    lock.unlock();
+    return finish(tracing, number, processorNumber, code, inHex, reply, out, outSize);
+}
+
+SimDriver::Reply SimDriver::serve(std::uint64_t number, Processor* processor, std::uint32_t code,
+                                  const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize)
+{
+    const RequestLayout* layout = findRequest(code);
     Reply reply;
     if (const auto error = faults_.numberedError(number)) {
         reply = {false, *error};
@@ -182,11 +228,15 @@ platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t
             if (outSize > 0) std::memcpy(out, buffer, outSize);
         }
     }
-    lock.unlock();
+    return reply;
+}
 
-    platform::IoControlOutcome outcome{reply.ok, reply.ok ? 0 : reply.error, reply.ok ? outSize : 0};
-    if (tracing)
-        trace_.request(number, processorNumber, code, inHex, out, outSize, outcome.ok, outcome.error);
+platform::IoControlOutcome SimDriver::finish(bool tracing, std::uint64_t number, int processor,
+                                             std::uint32_t code, const std::string& inHex, const Reply& reply,
+                                             void* out, std::uint32_t outSize)
+{
+    const platform::IoControlOutcome outcome{reply.ok, reply.ok ? 0 : reply.error, reply.ok ? outSize : 0};
+    if (tracing) trace_.request(number, processor, code, inHex, out, outSize, outcome.ok, outcome.error);
     return outcome;
 }
 

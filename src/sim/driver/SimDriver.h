@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/Platform.h"
 #include "sim/driver/Catalogue.h"
@@ -43,6 +45,18 @@ public:
     // (one the machine lacks makes processor-bound requests fail).
     platform::IoControlOutcome request(int processor, std::uint32_t code, const void* in,
                                        std::uint32_t inSize, void* out, std::uint32_t outSize);
+    // The same through a handle of the device; one that is not open fails with EBADF.
+    platform::IoControlOutcome requestThrough(platform::Handle handle, int processor, std::uint32_t code,
+                                              const void* in, std::uint32_t inSize, void* out,
+                                              std::uint32_t outSize);
+
+    // The device's handles. Opening and closing, which the platform answers itself, take a
+    // request number as every request does (see RequestTrace).
+    std::uint64_t nextNumber();
+    platform::Handle openHandle();
+    // False when the handle was not open.
+    bool closeHandle(platform::Handle handle);
+    std::size_t openHandleCount() const;
 
     // Virtual time passes for the machine's devices (the platform's sleep).
     void elapse(std::uint64_t microseconds);
@@ -76,6 +90,13 @@ private:
         std::uint16_t status = kStatusSuccess;
     };
 
+    // A numbered request, with the lock held.
+    Reply serve(std::uint64_t number, Processor* processor, std::uint32_t code, const void* in,
+                std::uint32_t inSize, void* out, std::uint32_t outSize);
+    // The outcome the caller sees, traced when tracing was on as the request came in.
+    platform::IoControlOutcome finish(bool tracing, std::uint64_t number, int processor, std::uint32_t code,
+                                      const std::string& inHex, const Reply& reply, void* out,
+                                      std::uint32_t outSize);
     Reply dispatch(std::uint32_t code, Processor* processor, std::uint8_t* buffer);
     Reply msr(bool write, Processor* processor, std::uint8_t* buffer);
     Reply port(bool write, Processor* processor, std::uint8_t* buffer);
@@ -99,6 +120,10 @@ private:
     FaultPlan faults_;
     RequestTrace trace_;
     std::array<Processor*, 64> byNumber_{};
+    // Requests so far, opening and closing included: every one is numbered, traced or not.
+    std::uint64_t requests_ = 0;
+    std::set<platform::Handle> open_;
+    platform::Handle nextHandle_ = 1;
 };
 
 }  // namespace sim

@@ -58,8 +58,7 @@ void SimPlatform::setWow64(bool wow64)
 
 unsigned SimPlatform::openHandleCount() const
 {
-    std::lock_guard lock(mutex_);
-    return static_cast<unsigned>(open_.size());
+    return static_cast<unsigned>(driver_.openHandleCount());
 }
 
 void SimPlatform::limitOpens(std::optional<unsigned> count)
@@ -71,6 +70,7 @@ void SimPlatform::limitOpens(std::optional<unsigned> count)
 void SimPlatform::rewriteReplies(ReplyRewriter rewriter)
 {
     std::lock_guard lock(mutex_);
+    rewriting_ = static_cast<bool>(rewriter);
     rewriter_ = std::move(rewriter);
 }
 
@@ -155,7 +155,7 @@ bool SimPlatform::deviceInterfaces(const platform::InterfaceClass& interfaceClas
 
 bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, std::uint32_t& error)
 {
-    const std::uint64_t number = trace().number();
+    const std::uint64_t number = driver_.nextNumber();
     const auto fault = driver_.numberedFault(number);
     bool ok = machine_.driverPresent && path == kDriverPath && !fault;
     if (ok) {
@@ -164,8 +164,7 @@ bool SimPlatform::openDevice(const std::string& path, platform::Handle& handle, 
             ok = false;
         } else {
             if (opensLeft_) --*opensLeft_;
-            handle = nextHandle_++;
-            open_.insert(handle);
+            handle = driver_.openHandle();
         }
     }
     error = ok ? 0 : fault.value_or(ENOENT);
@@ -177,28 +176,24 @@ platform::IoControlOutcome SimPlatform::deviceIoControl(platform::Handle handle,
                                                         const void* in, std::uint32_t inSize, void* out,
                                                         std::uint32_t outSize)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
+    const auto outcome = driver_.requestThrough(handle, currentProcessor(), code, in, inSize, out, outSize);
+    // The tool's requests come by the ten thousand; only a test that rewrites replies pays for
+    // taking the lock.
+    if (outcome.ok && rewriting_.load()) {
+        ReplyRewriter rewriter;
+        {
+            std::lock_guard lock(mutex_);
+            rewriter = rewriter_;
+        }
+        if (rewriter) rewriter(code, out, outSize);
     }
-    const auto outcome = driver_.request(currentProcessor(), code, in, inSize, out, outSize);
-    ReplyRewriter rewriter;
-    {
-        std::lock_guard lock(mutex_);
-        rewriter = rewriter_;
-    }
-    if (rewriter && outcome.ok) rewriter(code, out, outSize);
     return outcome;
 }
 
 void SimPlatform::closeHandle(platform::Handle handle)
 {
-    const std::uint64_t number = trace().number();
-    bool closed = false;
-    {
-        std::lock_guard lock(mutex_);
-        closed = open_.erase(handle) > 0;
-    }
+    const std::uint64_t number = driver_.nextNumber();
+    const bool closed = driver_.closeHandle(handle);
     // An injected failure is reported as a failed close(2) would be: the handle is gone all the same.
     const auto fault = driver_.numberedFault(number);
     const std::uint32_t error = fault ? *fault : (closed ? 0 : EBADF);

@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -88,11 +87,10 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t refusedProcessors_ = 0;
     bool wow64_;
-    std::set<platform::Handle> open_;
-    platform::Handle nextHandle_ = 1;
     std::atomic<unsigned> freeConsoleCalls_{0};
     std::optional<unsigned> opensLeft_;
     ReplyRewriter rewriter_;
+    std::atomic<bool> rewriting_{false};
     std::vector<std::uint64_t> affinityRequests_;
     unsigned cpuidCount_ = 0;
     unsigned sleepCount_ = 0;
