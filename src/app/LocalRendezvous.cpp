@@ -189,8 +189,8 @@ bool Listener::listen(const QString& path)
     }
     descriptor_ = socket.release();
     path_ = name;
-    notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &Listener::acceptPending);
+    auto* notifier = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &Listener::acceptPending);
     return true;
 }
 

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
-
 // The local socket where the instances of one user meet: the running instance listens on it,
 // later ones connect, hand over one text message and wait for its acknowledgement. Both ends
 // talk only to peers that run as the same user. Plain Unix-domain sockets, so that the tool
@@ -41,7 +39,6 @@ private:
 
     int descriptor_ = -1;
     QByteArray path_;
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace rendezvous

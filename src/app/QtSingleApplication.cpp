@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -87,17 +85,12 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeout)
     for (;;) {
         // The lock is free only when nobody runs: this process will be the running instance.
         if (lock_ < 0 && takeLock()) return false;
-        if (deliver(message, deadline)) return true;
+        if (rendezvous::deliver(socketPath_, message, deadline)) return true;
         // The running instance may not listen yet, or may just have ended.
         if (deadline.hasExpired()) return false;
         QThread::msleep(
             std::min<unsigned long>(kRetryMs, static_cast<unsigned long>(deadline.remainingTime())));
     }
-}
-
-bool QtSingleApplication::deliver(const QString& message, const QDeadlineTimer& deadline)
-{
-    return rendezvous::deliver(socketPath_, message, deadline);
 }
 
 void QtSingleApplication::initialize(bool activate)

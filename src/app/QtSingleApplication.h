@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-class QDeadlineTimer;
 class QWidget;
 namespace rendezvous {
 class Listener;
@@ -57,7 +56,6 @@ signals:
 
 private:
     bool takeLock();
-    bool deliver(const QString& message, const QDeadlineTimer& deadline);
 
     QString id_;
     QString socketPath_;                      // empty: no private place, no single-instance check

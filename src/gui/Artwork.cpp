@@ -11,6 +11,7 @@
 namespace {
 
 constexpr qreal kSharpRatio = 2;
+const QString kSharpSuffix = QStringLiteral("@2x");
 
 QString resource(const QString& fileName)
 {
@@ -25,7 +26,7 @@ QString pngFile(const QString& name)
 // The suffix of the drawings for a screen of `devicePixelRatio`.
 QString sizeSuffix(qreal devicePixelRatio)
 {
-    return devicePixelRatio > 1 ? QStringLiteral("@2x") : QString();
+    return devicePixelRatio > 1 ? kSharpSuffix : QString();
 }
 
 QPixmap picture(const QString& fileName)
@@ -64,7 +65,7 @@ QPixmap artworkFile(const QString& fileName)
 QPixmap artworkPixmap(const QString& name, qreal devicePixelRatio)
 {
     if (devicePixelRatio > 1) {
-        QPixmap sharp = picture(pngFile(name + QStringLiteral("@2x")));
+        QPixmap sharp = picture(pngFile(name + kSharpSuffix));
         if (!sharp.isNull()) {
             sharp.setDevicePixelRatio(kSharpRatio);
             return sharp;

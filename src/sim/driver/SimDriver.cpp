@@ -165,29 +165,34 @@ std::size_t SimDriver::openHandleCount() const
 platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t code, const void* in,
                                               std::uint32_t inSize, void* out, std::uint32_t outSize)
 {
-    // The input is traced as sent; the output buffer may be the same memory.
-    const bool tracing = trace_.enabled();
-    const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
-    std::unique_lock lock(mutex_);
-    const std::uint64_t number = ++requests_;
-    const Reply reply = serve(number, processor(processorNumber), code, in, inSize, out, outSize);
-    lock.unlock();
-    return finish(tracing, number, processorNumber, code, inHex, reply, out, outSize);
+    return carryOut(nullptr, processorNumber, code, in, inSize, out, outSize);
 }
 
 platform::IoControlOutcome SimDriver::requestThrough(platform::Handle handle, int processorNumber,
                                                      std::uint32_t code, const void* in, std::uint32_t inSize,
                                                      void* out, std::uint32_t outSize)
 {
+    return carryOut(&handle, processorNumber, code, in, inSize, out, outSize);
+}
+
+platform::IoControlOutcome SimDriver::carryOut(const platform::Handle* handle, int processorNumber,
+                                               std::uint32_t code, const void* in, std::uint32_t inSize,
+                                               void* out, std::uint32_t outSize)
+{
+    // The input is traced as sent; the output buffer may be the same memory.
     const bool tracing = trace_.enabled();
     const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
     std::unique_lock lock(mutex_);
     // A handle that is not open never reaches the driver: nothing is numbered or traced.
-    if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
+    if (handle && open_.find(*handle) == open_.end()) return {false, EBADF, 0};
     const std::uint64_t number = ++requests_;
     const Reply reply = serve(number, processor(processorNumber), code, in, inSize, out, outSize);
     lock.unlock();
-    return finish(tracing, number, processorNumber, code, inHex, reply, out, outSize);
+
+    const platform::IoControlOutcome outcome{reply.ok, reply.ok ? 0 : reply.error, reply.ok ? outSize : 0};
+    if (tracing)
+        trace_.request(number, processorNumber, code, inHex, out, outSize, outcome.ok, outcome.error);
+    return outcome;
 }
 
 SimDriver::Reply SimDriver::serve(std::uint64_t number, Processor* processor, std::uint32_t code,
@@ -229,15 +234,6 @@ SimDriver::Reply SimDriver::serve(std::uint64_t number, Processor* processor, st
         }
     }
     return reply;
-}
-
-platform::IoControlOutcome SimDriver::finish(bool tracing, std::uint64_t number, int processor,
-                                             std::uint32_t code, const std::string& inHex, const Reply& reply,
-                                             void* out, std::uint32_t outSize)
-{
-    const platform::IoControlOutcome outcome{reply.ok, reply.ok ? 0 : reply.error, reply.ok ? outSize : 0};
-    if (tracing) trace_.request(number, processor, code, inHex, out, outSize, outcome.ok, outcome.error);
-    return outcome;
 }
 
 SimDriver::Reply SimDriver::dispatch(std::uint32_t code, Processor* processor, std::uint8_t* buffer)

@@ -90,13 +90,13 @@ private:
         std::uint16_t status = kStatusSuccess;
     };
 
+    // A request through `handle` (none: any caller), numbered, served and traced.
+    platform::IoControlOutcome carryOut(const platform::Handle* handle, int processor, std::uint32_t code,
+                                        const void* in, std::uint32_t inSize, void* out,
+                                        std::uint32_t outSize);
     // A numbered request, with the lock held.
     Reply serve(std::uint64_t number, Processor* processor, std::uint32_t code, const void* in,
                 std::uint32_t inSize, void* out, std::uint32_t outSize);
-    // The outcome the caller sees, traced when tracing was on as the request came in.
-    platform::IoControlOutcome finish(bool tracing, std::uint64_t number, int processor, std::uint32_t code,
-                                      const std::string& inHex, const Reply& reply, void* out,
-                                      std::uint32_t outSize);
     Reply dispatch(std::uint32_t code, Processor* processor, std::uint8_t* buffer);
     Reply msr(bool write, Processor* processor, std::uint8_t* buffer);
     Reply port(bool write, Processor* processor, std::uint8_t* buffer);
