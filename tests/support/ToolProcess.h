@@ -1,5 +1,8 @@
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -50,9 +53,20 @@ public:
 
     static QString executable() { return QStringLiteral(TELQUIN_SIM_EXECUTABLE); }
 
-    // Starts the tool without waiting for it.
+    // Starts the tool without waiting for it, in a process group of its own (so that a run
+    // that times out ends with everything it started) and with SIGUSR1 handled as by default:
+    // xvfb-run waits for the X server's SIGUSR1, and a parent that ignores or blocks it
+    // (some CI runners do) would leave it waiting forever.
     void start(QProcess& process, const QStringList& arguments) const
     {
+        process.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::signal(SIGUSR1, SIG_DFL);
+            sigset_t usr1;
+            sigemptyset(&usr1);
+            sigaddset(&usr1, SIGUSR1);
+            ::sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        });
         process.setProcessEnvironment(env_);
         if (!workingDirectory_.isEmpty()) process.setWorkingDirectory(workingDirectory_);
         if (wrapper_.isEmpty())
@@ -82,8 +96,9 @@ public:
         } else {
             process.waitForFinished(timeoutMs);
         }
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
+        const bool timedOut = process.state() != QProcess::NotRunning;
+        if (timedOut) {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
             process.waitForFinished();
             result.crashed = true;
         }
@@ -91,6 +106,8 @@ public:
         result.exitCode = process.exitCode();
         result.out = process.readAllStandardOutput();
         result.err = process.readAllStandardError();
+        if (timedOut)
+            result.err += "\n(still running after " + QByteArray::number(timeoutMs) + " ms: killed)\n";
         return result;
     }
 
