@@ -191,10 +191,12 @@ std::vector<Bytes> driverReplies(sim::Machine machine)
     requests.emplace_back(sim::code::kMemoryRead, memory);
 
     sim::SimPlatform platform(std::move(machine));
+    const platform::Handle handle = platform.driver().openHandle();
     std::vector<Bytes> replies;
     for (auto& [code, buffer] : requests) {
         const auto size = static_cast<std::uint32_t>(buffer.size());
-        const auto outcome = platform.driver().request(0, code, buffer.data(), size, buffer.data(), size);
+        const auto outcome =
+            platform.driver().requestThrough(handle, 0, code, buffer.data(), size, buffer.data(), size);
         Bytes reply(2 + 12, 0);
         storeLittle(reply.data(), 0, static_cast<std::uint16_t>(size));
         storeLittle(reply.data(), 2, std::uint32_t{outcome.ok});

@@ -162,29 +162,16 @@ std::size_t SimDriver::openHandleCount() const
     return open_.size();
 }
 
-platform::IoControlOutcome SimDriver::request(int processorNumber, std::uint32_t code, const void* in,
-                                              std::uint32_t inSize, void* out, std::uint32_t outSize)
-{
-    return carryOut(nullptr, processorNumber, code, in, inSize, out, outSize);
-}
-
 platform::IoControlOutcome SimDriver::requestThrough(platform::Handle handle, int processorNumber,
                                                      std::uint32_t code, const void* in, std::uint32_t inSize,
                                                      void* out, std::uint32_t outSize)
-{
-    return carryOut(&handle, processorNumber, code, in, inSize, out, outSize);
-}
-
-platform::IoControlOutcome SimDriver::carryOut(const platform::Handle* handle, int processorNumber,
-                                               std::uint32_t code, const void* in, std::uint32_t inSize,
-                                               void* out, std::uint32_t outSize)
 {
     // The input is traced as sent; the output buffer may be the same memory.
     const bool tracing = trace_.enabled();
     const std::string inHex = tracing ? RequestTrace::hex(in, inSize) : std::string();
     std::unique_lock lock(mutex_);
     // A handle that is not open never reaches the driver: nothing is numbered or traced.
-    if (handle && open_.find(*handle) == open_.end()) return {false, EBADF, 0};
+    if (open_.find(handle) == open_.end()) return {false, EBADF, 0};
     const std::uint64_t number = ++requests_;
     const Reply reply = serve(number, processor(processorNumber), code, in, inSize, out, outSize);
     lock.unlock();

@@ -41,11 +41,9 @@ public:
     // processor number lies outside 0 to 63 or appears twice.
     explicit SimDriver(Machine& machine);
 
-    // One I/O-control request, carried out on the processor with this operating-system number
-    // (one the machine lacks makes processor-bound requests fail).
-    platform::IoControlOutcome request(int processor, std::uint32_t code, const void* in,
-                                       std::uint32_t inSize, void* out, std::uint32_t outSize);
-    // The same through a handle of the device; one that is not open fails with EBADF.
+    // One I/O-control request through a handle of the device, carried out on the processor with
+    // this operating-system number (one the machine lacks makes processor-bound requests fail);
+    // a handle that is not open fails with EBADF.
     platform::IoControlOutcome requestThrough(platform::Handle handle, int processor, std::uint32_t code,
                                               const void* in, std::uint32_t inSize, void* out,
                                               std::uint32_t outSize);
@@ -90,10 +88,6 @@ private:
         std::uint16_t status = kStatusSuccess;
     };
 
-    // A request through `handle` (none: any caller), numbered, served and traced.
-    platform::IoControlOutcome carryOut(const platform::Handle* handle, int processor, std::uint32_t code,
-                                        const void* in, std::uint32_t inSize, void* out,
-                                        std::uint32_t outSize);
     // A numbered request, with the lock held.
     Reply serve(std::uint64_t number, Processor* processor, std::uint32_t code, const void* in,
                 std::uint32_t inSize, void* out, std::uint32_t outSize);
